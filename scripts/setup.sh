@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the program need.
+# Idempotent: apt-get update runs only when something is missing.
+#   scripts/setup.sh          build, tests and program
+#   scripts/setup.sh --bench  also the benchmark references
+set -euo pipefail
+pkgs=(
+    build-essential cmake pkg-config
+    qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
+    libgtest-dev googletest
+    xvfb xauth x11-utils xdotool
+    fonts-dejavu-core fontconfig
+)
+if [ "${1:-}" = "--bench" ]; then
+    pkgs+=(libbenchmark-dev libvips-dev libjpeg-turbo-progs imagemagick hyperfine)
+fi
+missing=()
+for p in "${pkgs[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo_cmd=""
+    [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo_cmd apt-get update -qq
+    $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,50 @@
+#pragma once
+// Comment and format side files of an image: <image path>.txt and .format.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+constexpr std::int32_t clBlack = 0;
+constexpr std::int32_t clSilver = 12632256;
+constexpr std::int32_t clMedGray = 10789024;
+
+struct FormatCommentaire
+{
+    std::string taille = "12";
+    std::string style = "Normal";
+    std::int32_t police = clBlack;
+    std::int32_t fond = clSilver;
+};
+
+// The comment file's bytes, or nothing when there is no such file.
+// Throws ErreurFichier "Unable to open file ..." when it exists but cannot be read.
+std::optional<std::string> LisCommentaire(const std::string &cheminImage);
+
+// Replaces the comment file atomically with the text's bytes.
+// Throws "Unable to create file ..." or "Stream write error".
+void EcrisCommentaire(const std::string &cheminImage, const std::string &texte);
+
+// The four values when the format file exists and has exactly four lines
+// (line ends CR LF, LF or CR); colours fall back to black and silver.
+// Throws ErreurFichier "Unable to open file ..." when it exists but cannot be read.
+std::optional<FormatCommentaire> LisFormat(const std::string &cheminImage);
+
+// Replaces the format file atomically with the four lines, each ending CR LF.
+void EcrisFormat(const std::string &cheminImage, const FormatCommentaire &format);
+
+// The four style names, by position: Normal, Gras, Italique, Gras et italique.
+extern const std::array<const char *, 4> NomsStyles;
+// Position of the style named by the text, letter case ignored; -1 for none.
+int IndexStyle(const std::string &texte);
+
+struct CouleurNommee
+{
+    const char *nom;
+    std::int32_t valeur;
+};
+// The 51 colours offered by the colour boxes, in order.
+extern const std::array<CouleurNommee, 51> ListeCouleurs;
+// A system colour: the top bit set, value = -2147483648 + index.
+constexpr bool EstCouleurSysteme(std::int32_t c) { return c < 0; }

@@ -1,0 +1,41 @@
+#pragma once
+// Path and file helpers on UTF-8 paths. On POSIX, paths go to the system
+// unchanged; on Windows they go through the wide-character APIs.
+
+#include <optional>
+#include <string>
+
+#ifdef _WIN32
+constexpr char DelimiteurChemin = '\\';
+#else
+constexpr char DelimiteurChemin = '/';
+#endif
+
+// The folder, then the platform delimiter unless the folder is empty or
+// already ends with it.
+std::string AppendPathDelim(const std::string &dossier);
+
+bool DirectoryExistsUTF8(const std::string &chemin);
+// True for an existing file that is not a folder.
+bool FileExistsUTF8(const std::string &chemin);
+// Creates one folder; fails when its parent is missing.
+bool CreateDirUTF8(const std::string &chemin);
+// Empty when the variable is not defined.
+std::string GetEnvironmentVariableUTF8(const std::string &nom);
+
+// Result of a whole-file read.
+enum class Lecture { Ok, Absent, Illisible };
+
+// Reads the whole file into `contenu`. Absent: no file (or a folder) there;
+// Illisible: it exists but cannot be opened or read.
+Lecture LisFichierEntier(const std::string &chemin, std::string &contenu);
+
+// Result of an atomic replace.
+enum class Ecriture { Ok, CreationImpossible, EcritureIncomplete };
+
+// Replaces the file's content with `octets` atomically: a temporary file in
+// the same folder is written, flushed and renamed over the target. On any
+// failure the temporary file is removed and the target is left as it was.
+// A read-only target is CreationImpossible and is not replaced; the replaced
+// file keeps its permissions; a symbolic link has its target file replaced.
+Ecriture RemplaceFichier(const std::string &chemin, const std::string &octets);

@@ -1,0 +1,30 @@
+#pragma once
+// Narration text: UTF-8 bytes, entries separated by CR LF; a final CR LF
+// starts no entry. Nothing is trimmed, validated or de-duplicated.
+
+#include <string>
+
+int NombreEntrees(const std::string &texte);
+
+// Entry p (1-based) without its line break; the empty entry for a position
+// outside 1..NombreEntrees.
+std::string EntreeNarration(const std::string &texte, int p);
+
+// Appends the names (one, several separated by CR LF, or empty for one empty
+// entry) on a new line after every existing entry; the result ends with CR LF.
+std::string AjouteEntrees(const std::string &texte, const std::string &noms);
+
+// Writes the text byte for byte, replacing the file atomically.
+// Throws ErreurFichier: "Unable to create file ..." or "Stream write error".
+void EcrisNarration(const std::string &texte, const std::string &chemin);
+
+// The file's bytes, unchanged. Throws ErreurFichier "Unable to open file ...".
+std::string LisNarration(const std::string &chemin);
+
+// AppendPathDelim(folder) + entry.
+std::string CheminImage(const std::string &dossier, const std::string &entree);
+// AppendPathDelim(folder) + name + ".narration".
+std::string CheminNarration(const std::string &dossier, const std::string &nom);
+// The folder part of a path without its final delimiter; empty when the path
+// has no delimiter or only a leading one.
+std::string ExtraisDossier(const std::string &chemin);

@@ -1,0 +1,4 @@
+#include "ui/aide.h"
+// stub
+QString TitrePageAide(int) { return {}; }
+QString TexteAide(int) { return {}; }

@@ -1,0 +1,27 @@
+#pragma once
+// Every handler runs through Protege, so that no exception crosses the event
+// loop: an error goes to the one application error handler.
+
+#include <exception>
+#include <functional>
+
+#include <QString>
+
+using GestionnaireErreur = std::function<void(const QString &message)>;
+
+// Installed by the application at start-up; tests install their own.
+void DefinisGestionnaireErreur(GestionnaireErreur gestionnaire);
+// Hands the message to the installed handler.
+void SignaleErreur(const QString &message);
+
+template<typename F>
+void Protege(F &&f)
+{
+    try {
+        f();
+    } catch (const std::exception &e) {
+        SignaleErreur(QString::fromUtf8(e.what()));
+    } catch (...) {
+        SignaleErreur(QStringLiteral("Unknown error"));
+    }
+}
