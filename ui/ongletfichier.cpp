@@ -1,6 +1,92 @@
+// The File tab's handlers: open and save a narration, append the selected
+// pictures to the list editor, and follow the working folder in the listing.
+
 #include "ui/tform1.h"
-// stub
-void TForm1::ButtonChargeFichierClick() {}
-void TForm1::DirectoryEditTravailChange() {}
-void TForm1::ButtonAjouterClick() {}
-void TForm1::ButtonEnregistrerNarrationClick() {}
+
+#include <string>
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTextCursor>
+
+#include "storage/narration.h"
+#include "ui/controles.h"
+
+namespace {
+
+// Qt reads "[*]" in a window title as the modified-document marker and hides
+// it; doubling it makes the folder appear in the title as it stands.
+QString TitreAvecDossier(const char *debut, const QString &dossier)
+{
+    QString titre = QString::fromUtf8(debut) + dossier;
+    titre.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    return titre;
+}
+
+} // namespace
+
+void TForm1::ButtonChargeFichierClick()
+{
+    const QString fichier = FileNameEditFichierOuvrir->FileName();
+
+    // The working folder changes first, and its change event reloads the
+    // listing, even when the file then turns out to be unreadable.
+    DirectoryEditTravail->SetDirectory(QString::fromStdString(ExtraisDossier(fichier.toStdString())));
+
+    const std::string texte = LisNarration(fichier.toStdString());
+    MemoDefinirNarration->SetOctets(texte);
+
+    // An empty narration leaves the viewer showing what it showed.
+    if (NombreEntrees(texte) > 0) {
+        NarrationPos = 1;
+        ChargeUneImage();
+        AppliqueRegleBoutons();
+    }
+
+    PageControl1->setCurrentWidget(TSNarration);
+    setWindowTitle(TitreAvecDossier("Palimbo - ", DirectoryEditTravail->Directory()));
+}
+
+void TForm1::ButtonEnregistrerNarrationClick()
+{
+    const QString dossier = DirectoryEditTravail->Directory();
+    const std::string chemin =
+            CheminNarration(dossier.toStdString(), EditNomNarration->text().toStdString());
+
+    // The bytes the editor holds, so that an unedited narration is written
+    // back exactly as it was read.
+    const std::string texte = MemoDefinirNarration->Octets();
+    EcrisNarration(texte, chemin);
+
+    if (NombreEntrees(texte) > 0) {
+        NarrationPos = 1;
+        ChargeUneImage();
+        AppliqueRegleBoutons();
+    }
+
+    PageControl1->setCurrentWidget(TSNarration);
+    setWindowTitle(TitreAvecDossier("Quorvel - ", dossier));
+}
+
+void TForm1::ButtonAjouterClick()
+{
+    const std::string noms = FileListBox1->GetSelectedText().toStdString();
+
+    // The old text is taken and given back as bytes, so that what the user
+    // loaded and did not edit (a byte-order mark, bytes that are not UTF-8)
+    // survives the append.
+    MemoDefinirNarration->SetOctets(AjouteEntrees(MemoDefinirNarration->Octets(), noms));
+
+    // Show the entries just added.
+    MemoDefinirNarration->moveCursor(QTextCursor::End);
+    MemoDefinirNarration->ensureCursorVisible();
+    QScrollBar *defilement = MemoDefinirNarration->verticalScrollBar();
+    defilement->setValue(defilement->maximum());
+}
+
+void TForm1::DirectoryEditTravailChange()
+{
+    FileListBox1->SetDirectory(DirectoryEditTravail->Directory());
+}
