@@ -1,26 +1,438 @@
 #include "ui/controles.h"
-// stub
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QPainter>
-TDirectoryEdit::TDirectoryEdit(QWidget *p) : QWidget(p), edit(new QLineEdit(this)), bouton(new QToolButton(this)) {}
-QString TDirectoryEdit::Directory() const { return edit->text(); }
-void TDirectoryEdit::SetDirectory(const QString &d) { edit->setText(d); }
-void TDirectoryEdit::OuvreChoix() {}
-TFileNameEdit::TFileNameEdit(QWidget *p) : QWidget(p), edit(new QLineEdit(this)), bouton(new QToolButton(this)) {}
-QString TFileNameEdit::FileName() const { return edit->text(); }
-void TFileNameEdit::SetFileName(const QString &n) { edit->setText(n); }
-void TFileNameEdit::OuvreChoix() {}
-TFileListBox::TFileListBox(QWidget *p) : QListWidget(p) {}
-void TFileListBox::SetDirectory(const QString &d) { directory = d; }
-QString TFileListBox::GetSelectedText() const { return {}; }
-TColorBox::TColorBox(QWidget *p) : QComboBox(p) {}
-void TColorBox::SetSelected(std::int32_t c) { valeur = c; }
-TImage::TImage(QWidget *p) : QWidget(p) {}
-void TImage::SetPicture(const QImage &i) { image = i; update(); }
-void TImage::Clear() { image = QImage(); update(); }
-void TImage::paintEvent(QPaintEvent *) { QPainter p(this); p.drawImage(0, 0, image); }
-TMemo::TMemo(QWidget *p) : QPlainTextEdit(p) {}
-std::string TMemo::Octets() const { return toPlainText().toStdString(); }
-void TMemo::SetOctets(const std::string &o) { setPlainText(QString::fromStdString(o)); }
-QColor CouleurQt(std::int32_t c) { return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff); }
+#include <QPalette>
+#include <QPixmap>
+#include <QResizeEvent>
+#include <QStringList>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTextDocument>
+#include <QToolButton>
+
+#include "storage/commentaire.h"
+#include "storage/listing.h"
+#include "ui/garde.h"
+
+namespace {
+
+constexpr int LargeurBouton = 23;
+
+// Gives every row of a list the same fixed height.
+class DelegueHauteurFixe : public QStyledItemDelegate
+{
+public:
+    DelegueHauteurFixe(int hauteur, QObject *parent)
+        : QStyledItemDelegate(parent), hauteur(hauteur)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), hauteur);
+    }
+
+private:
+    int hauteur;
+};
+
+// Places the line edit and the button of a field with a chooser button: the
+// button takes the last 23 pixels of the field's own width.
+void PlaceChamp(QWidget *champ, QLineEdit *edit, QToolButton *bouton)
+{
+    const int largeur = champ->width();
+    const int hauteur = champ->height();
+    const int largeurEdit = std::max(0, largeur - LargeurBouton);
+    edit->setGeometry(0, 0, largeurEdit, hauteur);
+    bouton->setGeometry(largeurEdit, 0, std::min(LargeurBouton, largeur), hauteur);
+}
+
+void PrepareChamp(QWidget *champ, QLineEdit *edit, QToolButton *bouton, QStyle::StandardPixmap icone,
+                  const QString &bulle)
+{
+    // The button is clicked, never tabbed to: the field is one keyboard stop.
+    bouton->setFocusPolicy(Qt::NoFocus);
+    bouton->setIcon(champ->style()->standardIcon(icone));
+    bouton->setText(QStringLiteral("…"));
+    bouton->setToolTip(bulle);
+    champ->setFocusProxy(edit);
+    champ->setFocusPolicy(edit->focusPolicy());
+    champ->setAttribute(Qt::WA_InputMethodEnabled);
+    PlaceChamp(champ, edit, bouton);
+}
+
+QSize TailleChamp(const QLineEdit *edit)
+{
+    const QSize taille = edit->sizeHint();
+    return QSize(taille.width() + LargeurBouton, taille.height());
+}
+
+// Text of the document, with the line breaks the user sees as CR LF. The raw
+// text is used rather than toPlainText(), which would also turn non-breaking
+// spaces into ordinary ones.
+std::string TexteCrLf(const QString &brut)
+{
+    QString texte;
+    texte.reserve(brut.size() + brut.size() / 16);
+    for (const QChar c : brut) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            texte += QLatin1String("\r\n");
+        else
+            texte += c;
+    }
+    return texte.toStdString();
+}
+
+struct RoleSysteme
+{
+    QPalette::ColorGroup groupe;
+    QPalette::ColorRole role;
+};
+
+// The palette entry standing in for each system colour index (0 to 31).
+// Index 25 is unused by the platform; it gets the default.
+constexpr QPalette::ColorGroup Actif = QPalette::Active;
+const std::array<RoleSysteme, 32> RolesSysteme = {{
+    {Actif, QPalette::Button},                     // 0 clScrollBar
+    {Actif, QPalette::Window},                     // 1 clBackground
+    {Actif, QPalette::Highlight},                  // 2 clActiveCaption
+    {Actif, QPalette::Mid},                        // 3 clInactiveCaption
+    {Actif, QPalette::Window},                     // 4 clMenu
+    {Actif, QPalette::Base},                       // 5 clWindow
+    {Actif, QPalette::WindowText},                 // 6 clWindowFrame
+    {Actif, QPalette::WindowText},                 // 7 clMenuText
+    {Actif, QPalette::Text},                       // 8 clWindowText
+    {Actif, QPalette::HighlightedText},            // 9 clCaptionText
+    {Actif, QPalette::Button},                     // 10 clActiveBorder
+    {Actif, QPalette::Button},                     // 11 clInactiveBorder
+    {Actif, QPalette::Mid},                        // 12 clAppWorkspace
+    {Actif, QPalette::Highlight},                  // 13 clHighlight
+    {Actif, QPalette::HighlightedText},            // 14 clHighlightText
+    {Actif, QPalette::Button},                     // 15 clBtnFace
+    {Actif, QPalette::Dark},                       // 16 clBtnShadow
+    {QPalette::Disabled, QPalette::Text},          // 17 clGrayText
+    {Actif, QPalette::ButtonText},                 // 18 clBtnText
+    {QPalette::Disabled, QPalette::WindowText},    // 19 clInactiveCaptionText
+    {Actif, QPalette::Light},                      // 20 clBtnHighlight
+    {Actif, QPalette::Shadow},                     // 21 cl3DDkShadow
+    {Actif, QPalette::Midlight},                   // 22 cl3DLight
+    {Actif, QPalette::ToolTipText},                // 23 clInfoText
+    {Actif, QPalette::ToolTipBase},                // 24 clInfoBk
+    {Actif, QPalette::NoRole},                     // 25 (unused)
+    {Actif, QPalette::Link},                       // 26 clHotLight
+    {Actif, QPalette::Highlight},                  // 27 clGradientActiveCaption
+    {Actif, QPalette::Midlight},                   // 28 clGradientInactiveCaption
+    {Actif, QPalette::Highlight},                  // 29 clMenuHighlight
+    {Actif, QPalette::Window},                     // 30 clMenuBar
+    {Actif, QPalette::Window},                     // 31 clForm
+}};
+
+// The "no colour" and "default colour" values of the platform.
+constexpr std::int32_t clNone = 0x1FFFFFFF;
+constexpr std::int32_t clDefault = 0x20000000;
+
+QPixmap Echantillon(std::int32_t couleur)
+{
+    QPixmap pixmap(16, 12);
+    pixmap.fill(CouleurQt(couleur));
+    QPainter peintre(&pixmap);
+    peintre.setPen(QColor(64, 64, 64));
+    peintre.drawRect(0, 0, pixmap.width() - 1, pixmap.height() - 1);
+    return pixmap;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+TDirectoryEdit::TDirectoryEdit(QWidget *parent)
+    : QWidget(parent), edit(new QLineEdit(this)), bouton(new QToolButton(this))
+{
+    PrepareChamp(this, edit, bouton, QStyle::SP_DirOpenIcon, QStringLiteral("Choisir un dossier"));
+    ChoisisDossier = [this](const QString &depart) {
+        return QFileDialog::getExistingDirectory(this, QStringLiteral("Choisir un dossier"), depart);
+    };
+    connect(edit, &QLineEdit::textChanged, this, &TDirectoryEdit::Change);
+    connect(bouton, &QToolButton::clicked, this, [this] { Protege([this] { OuvreChoix(); }); });
+}
+
+QString TDirectoryEdit::Directory() const
+{
+    return edit->text();
+}
+
+void TDirectoryEdit::SetDirectory(const QString &dossier)
+{
+    if (dossier == edit->text())
+        return;
+    edit->setText(dossier);
+}
+
+void TDirectoryEdit::OuvreChoix()
+{
+    const QString affiche = Directory();
+    const QString depart = !affiche.isEmpty() && QFileInfo(affiche).isDir() ? affiche : rootDir;
+    if (!ChoisisDossier)
+        return;
+    const QString choix = ChoisisDossier(depart);
+    if (!choix.isEmpty())
+        SetDirectory(QDir::toNativeSeparators(choix));
+}
+
+QSize TDirectoryEdit::sizeHint() const
+{
+    return TailleChamp(edit);
+}
+
+void TDirectoryEdit::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    PlaceChamp(this, edit, bouton);
+}
+
+// ---------------------------------------------------------------------------
+
+TFileNameEdit::TFileNameEdit(QWidget *parent)
+    : QWidget(parent), edit(new QLineEdit(this)), bouton(new QToolButton(this))
+{
+    PrepareChamp(this, edit, bouton, QStyle::SP_DialogOpenButton, QStringLiteral("Choisir un fichier"));
+    ChoisisFichier = [this](const QString &dossier, const QString &proposition) {
+        QFileDialog dialogue(this, QStringLiteral("Ouvrir un fichier"));
+        dialogue.setAcceptMode(QFileDialog::AcceptOpen);
+        // Any name is accepted, even one that does not exist yet.
+        dialogue.setFileMode(QFileDialog::AnyFile);
+        dialogue.setNameFilter(QStringLiteral("*.narration"));
+        dialogue.setDirectory(dossier);
+        if (!proposition.isEmpty()) {
+            // A full path whose folder exists is proposed whole, so accepting
+            // at once gives back the same file; otherwise only its name is
+            // proposed, in the starting folder.
+            const QFileInfo info(proposition);
+            if (info.isAbsolute() && info.absoluteDir().exists())
+                dialogue.selectFile(proposition);
+            else
+                dialogue.selectFile(info.fileName());
+        }
+        if (dialogue.exec() != QDialog::Accepted)
+            return QString();
+        return dialogue.selectedFiles().value(0);
+    };
+    connect(bouton, &QToolButton::clicked, this, [this] { Protege([this] { OuvreChoix(); }); });
+}
+
+QString TFileNameEdit::FileName() const
+{
+    return edit->text();
+}
+
+void TFileNameEdit::SetFileName(const QString &nom)
+{
+    if (nom == edit->text())
+        return;
+    edit->setText(nom);
+}
+
+void TFileNameEdit::OuvreChoix()
+{
+    if (!ChoisisFichier)
+        return;
+    const QString choix = ChoisisFichier(initialDir, FileName());
+    if (choix.isEmpty())
+        return;
+    // Relative to the starting folder when the dialog hands back a bare name.
+    const QString complet = QFileInfo(QDir(initialDir), choix).absoluteFilePath();
+    SetFileName(QDir::toNativeSeparators(complet));
+}
+
+QSize TFileNameEdit::sizeHint() const
+{
+    return TailleChamp(edit);
+}
+
+void TFileNameEdit::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    PlaceChamp(this, edit, bouton);
+}
+
+// ---------------------------------------------------------------------------
+
+TFileListBox::TFileListBox(QWidget *parent) : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Uniform rows keep the load of a folder of many thousand names fast.
+    setUniformItemSizes(true);
+    setItemDelegate(new DelegueHauteurFixe(15, this));
+}
+
+void TFileListBox::SetDirectory(const QString &dossier)
+{
+    if (charge && dossier == directory)
+        return;
+    directory = dossier;
+    charge = true;
+    Recharge();
+}
+
+void TFileListBox::Recharge()
+{
+    clear();
+    const std::vector<std::string> noms = ListeFichiersImages(directory.toStdString());
+    QStringList liste;
+    liste.reserve(static_cast<qsizetype>(noms.size()));
+    for (const std::string &nom : noms)
+        liste.append(QString::fromStdString(nom));
+    addItems(liste);
+}
+
+QString TFileListBox::GetSelectedText() const
+{
+    // selectedItems() follows the order of the clicks; the listing's order
+    // is what counts.
+    std::vector<int> lignes;
+    const QModelIndexList choisis = selectionModel()->selectedIndexes();
+    lignes.reserve(static_cast<std::size_t>(choisis.size()));
+    for (const QModelIndex &index : choisis)
+        lignes.push_back(index.row());
+    std::sort(lignes.begin(), lignes.end());
+    lignes.erase(std::unique(lignes.begin(), lignes.end()), lignes.end());
+
+    QStringList noms;
+    noms.reserve(static_cast<qsizetype>(lignes.size()));
+    for (const int ligne : lignes)
+        noms.append(item(ligne)->text());
+    return noms.join(QLatin1String("\r\n"));
+}
+
+// ---------------------------------------------------------------------------
+
+TColorBox::TColorBox(QWidget *parent) : QComboBox(parent)
+{
+    setEditable(false);
+    setIconSize(QSize(16, 12));
+    setItemDelegate(new DelegueHauteurFixe(16, this));
+    for (const CouleurNommee &couleur : ListeCouleurs)
+        addItem(QIcon(Echantillon(couleur.valeur)), QString::fromUtf8(couleur.nom),
+                QVariant(static_cast<int>(couleur.valeur)));
+    SetSelected(clBlack);
+    // Only a pick by the user (mouse, keyboard or wheel) is a change; values
+    // set from code raise nothing.
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        valeur = static_cast<std::int32_t>(itemData(index).toInt());
+        emit Change();
+    });
+}
+
+void TColorBox::SetSelected(std::int32_t couleur)
+{
+    valeur = couleur;
+    setCurrentIndex(findData(QVariant(static_cast<int>(couleur))));
+}
+
+// ---------------------------------------------------------------------------
+
+TImage::TImage(QWidget *parent) : QWidget(parent)
+{
+    // Without a picture the page shows through.
+    setAutoFillBackground(false);
+}
+
+void TImage::SetPicture(const QImage &nouvelle)
+{
+    image = nouvelle;
+    update();
+}
+
+void TImage::Clear()
+{
+    image = QImage();
+    update();
+}
+
+void TImage::paintEvent(QPaintEvent *)
+{
+    if (image.isNull())
+        return;
+    QPainter peintre(this);
+    peintre.drawImage(0, 0, image);
+}
+
+// ---------------------------------------------------------------------------
+
+TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent)
+{
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setTabChangesFocus(true);
+    connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        if (dansSetOctets)
+            return;
+        intact = false;
+        cacheValide = false;
+    });
+}
+
+void TMemo::SetOctets(const std::string &octets)
+{
+    dansSetOctets = true;
+    origine = octets;
+    // Invalid UTF-8 shows as U+FFFD; CR LF, CR and LF alike start a new line.
+    setPlainText(QString::fromUtf8(octets.data(), static_cast<qsizetype>(octets.size())));
+    affiche = document()->toRawText();
+    dansSetOctets = false;
+    intact = true;
+    cacheValide = false;
+    cache.clear();
+}
+
+std::string TMemo::Octets() const
+{
+    if (intact)
+        return origine;
+    if (!cacheValide) {
+        const QString brut = document()->toRawText();
+        // A change that leaves the text as it was shown (an edit undone, a
+        // change of format) keeps the bytes that were given.
+        cache = brut == affiche ? origine : TexteCrLf(brut);
+        cacheValide = true;
+    }
+    return cache;
+}
+
+// ---------------------------------------------------------------------------
+
+QColor CouleurQt(std::int32_t couleur)
+{
+    return CouleurQt(couleur, QPalette::Text);
+}
+
+QColor CouleurQt(std::int32_t couleur, QPalette::ColorRole roleParDefaut)
+{
+    const QPalette palette = QApplication::palette();
+    const QColor parDefaut = palette.color(QPalette::Active, roleParDefaut);
+    if ((couleur & 0xFF000000) == 0)
+        return QColor(couleur & 0xFF, (couleur >> 8) & 0xFF, (couleur >> 16) & 0xFF);
+    if (EstCouleurSysteme(couleur)) {
+        const std::int64_t index = static_cast<std::int64_t>(couleur) + 2147483648LL;
+        if (index < static_cast<std::int64_t>(RolesSysteme.size())) {
+            const RoleSysteme &r = RolesSysteme[static_cast<std::size_t>(index)];
+            if (r.role != QPalette::NoRole)
+                return palette.color(r.groupe, r.role);
+        }
+        // A system index the platform does not know.
+        return parDefaut;
+    }
+    // "No colour" and "default colour" mean the control's own colour; any
+    // other value with a non-zero top byte is read by its low 24 bits.
+    if (couleur == clNone || couleur == clDefault)
+        return parDefaut;
+    return QColor(couleur & 0xFF, (couleur >> 8) & 0xFF, (couleur >> 16) & 0xFF);
+}

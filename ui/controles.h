@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QListWidget>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QWidget>
 
@@ -39,8 +40,13 @@ public:
     // folder, or an empty string when the user cancels.
     std::function<QString(const QString &depart)> ChoisisDossier;
 
+    QSize sizeHint() const override;
+
 signals:
     void Change();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QLineEdit *edit;
@@ -69,6 +75,11 @@ public:
     // accepted full path out, or an empty string on cancel.
     std::function<QString(const QString &dossier, const QString &proposition)> ChoisisFichier;
 
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QLineEdit *edit;
     QToolButton *bouton;
@@ -89,6 +100,8 @@ public:
     QString GetSelectedText() const;
 
 private:
+    void Recharge();
+
     QString directory;
     bool charge = false;
 };
@@ -148,7 +161,13 @@ private:
     mutable std::string cache;
     mutable bool cacheValide = false;
     bool intact = false;
+    QString affiche;  // the document's text as SetOctets left it
+    bool dansSetOctets = false;
 };
 
 // The Qt colour of a colour value; system colours come from the palette.
 QColor CouleurQt(std::int32_t couleur);
+// The same, with the palette role whose colour stands for "no colour",
+// "default colour" and unknown system colours (Text in the one-argument form;
+// pass Base for a background).
+QColor CouleurQt(std::int32_t couleur, QPalette::ColorRole roleParDefaut);
