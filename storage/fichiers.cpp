@@ -1,13 +1,441 @@
 #include "storage/fichiers.h"
+
 #include "storage/erreurs.h"
-// stub
-ErreurFichier ErreurCreation(const std::string &c) { return ErreurFichier("Unable to create file \"" + c + "\""); }
-ErreurFichier ErreurOuverture(const std::string &c) { return ErreurFichier("Unable to open file \"" + c + "\""); }
-ErreurFichier ErreurEcriture() { return ErreurFichier("Stream write error"); }
-std::string AppendPathDelim(const std::string &d) { return d; }
-bool DirectoryExistsUTF8(const std::string &) { return false; }
-bool FileExistsUTF8(const std::string &) { return false; }
-bool CreateDirUTF8(const std::string &) { return false; }
-std::string GetEnvironmentVariableUTF8(const std::string &) { return {}; }
-Lecture LisFichierEntier(const std::string &, std::string &) { return Lecture::Absent; }
-Ecriture RemplaceFichier(const std::string &, const std::string &) { return Ecriture::CreationImpossible; }
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+#endif
+
+ErreurFichier ErreurCreation(const std::string &chemin)
+{
+    return ErreurFichier("Unable to create file \"" + chemin + "\"");
+}
+
+ErreurFichier ErreurOuverture(const std::string &chemin)
+{
+    return ErreurFichier("Unable to open file \"" + chemin + "\"");
+}
+
+ErreurFichier ErreurEcriture()
+{
+    return ErreurFichier("Stream write error");
+}
+
+std::string AppendPathDelim(const std::string &dossier)
+{
+    if (dossier.empty() || dossier.back() == DelimiteurChemin)
+        return dossier;
+    return dossier + DelimiteurChemin;
+}
+
+namespace {
+
+// The folder part of a path, delimiter included ("" for a bare name), and the
+// name after it.
+std::pair<std::string, std::string> CoupeChemin(const std::string &chemin)
+{
+#ifdef _WIN32
+    const auto pos = chemin.find_last_of("\\/:");
+#else
+    const auto pos = chemin.rfind('/');
+#endif
+    if (pos == std::string::npos)
+        return {std::string(), chemin};
+    return {chemin.substr(0, pos + 1), chemin.substr(pos + 1)};
+}
+
+// A name for the temporary file that cannot collide with a user's file by
+// accident; hidden, so that a listing taken meanwhile does not show it. The
+// target's name is shortened so that a long name still leaves room.
+std::string NomTemporaire(const std::string &nom, unsigned essai)
+{
+    static unsigned compteur = 0;
+    ++compteur;
+#ifdef _WIN32
+    const unsigned long processus = GetCurrentProcessId();
+    const unsigned long long instant = GetTickCount64();
+#else
+    const unsigned long processus = static_cast<unsigned long>(getpid());
+    const unsigned long long instant = static_cast<unsigned long long>(std::time(nullptr));
+#endif
+    char suffixe[64];
+    std::snprintf(suffixe, sizeof suffixe, ".%lx.%x.%x.%llx", processus, compteur, essai, instant);
+    return ".~" + nom.substr(0, 100) + suffixe;
+}
+
+} // namespace
+
+#ifdef _WIN32
+
+std::wstring VersLarge(const std::string &utf8)
+{
+    if (utf8.empty())
+        return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    if (n <= 0)
+        return {};
+    std::wstring large(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), large.data(), n);
+    return large;
+}
+
+std::string DepuisLarge(const std::wstring &large)
+{
+    if (large.empty())
+        return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, large.data(), static_cast<int>(large.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    if (n <= 0)
+        return {};
+    std::string utf8(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, large.data(), static_cast<int>(large.size()), utf8.data(), n,
+                        nullptr, nullptr);
+    return utf8;
+}
+
+bool DirectoryExistsUTF8(const std::string &chemin)
+{
+    if (chemin.empty())
+        return false;
+    const DWORD attr = GetFileAttributesW(VersLarge(chemin).c_str());
+    return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FileExistsUTF8(const std::string &chemin)
+{
+    if (chemin.empty())
+        return false;
+    const DWORD attr = GetFileAttributesW(VersLarge(chemin).c_str());
+    return attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool CreateDirUTF8(const std::string &chemin)
+{
+    return !chemin.empty() && CreateDirectoryW(VersLarge(chemin).c_str(), nullptr) != 0;
+}
+
+std::string GetEnvironmentVariableUTF8(const std::string &nom)
+{
+    const std::wstring nomLarge = VersLarge(nom);
+    const DWORD n = GetEnvironmentVariableW(nomLarge.c_str(), nullptr, 0);
+    if (n == 0)
+        return {};
+    std::wstring valeur(n, L'\0');
+    const DWORD lu = GetEnvironmentVariableW(nomLarge.c_str(), valeur.data(), n);
+    valeur.resize(lu < n ? lu : 0);
+    return DepuisLarge(valeur);
+}
+
+Lecture LisFichierEntier(const std::string &chemin, std::string &contenu)
+{
+    const std::wstring large = VersLarge(chemin);
+    if (large.empty())
+        return Lecture::Absent;
+    const DWORD attr = GetFileAttributesW(large.c_str());
+    if (attr == INVALID_FILE_ATTRIBUTES) {
+        const DWORD erreur = GetLastError();
+        return (erreur == ERROR_FILE_NOT_FOUND || erreur == ERROR_PATH_NOT_FOUND) ? Lecture::Absent
+                                                                                 : Lecture::Illisible;
+    }
+    if (attr & FILE_ATTRIBUTE_DIRECTORY)
+        return Lecture::Absent;
+    const HANDLE h = CreateFileW(large.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return Lecture::Illisible;
+    std::string lu;
+    char bloc[65536];
+    bool ok = true;
+    for (;;) {
+        DWORD n = 0;
+        if (!ReadFile(h, bloc, sizeof bloc, &n, nullptr)) {
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        lu.append(bloc, n);
+    }
+    CloseHandle(h);
+    if (!ok)
+        return Lecture::Illisible;
+    contenu = std::move(lu);
+    return Lecture::Ok;
+}
+
+Ecriture RemplaceFichier(const std::string &chemin, const std::string &octets)
+{
+    std::wstring cible = VersLarge(chemin);
+    if (cible.empty())
+        return Ecriture::CreationImpossible;
+
+    DWORD attr = GetFileAttributesW(cible.c_str());
+    const bool existe = attr != INVALID_FILE_ATTRIBUTES;
+    if (existe && (attr & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        // Replace the linked file, not the link: work on its final path.
+        const HANDLE h = CreateFileW(cible.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return Ecriture::CreationImpossible;
+        wchar_t finale[32768];
+        const DWORD n = GetFinalPathNameByHandleW(h, finale, 32768, FILE_NAME_NORMALIZED);
+        CloseHandle(h);
+        if (n == 0 || n >= 32768)
+            return Ecriture::CreationImpossible;
+        cible.assign(finale, n);
+        attr = GetFileAttributesW(cible.c_str());
+        if (attr == INVALID_FILE_ATTRIBUTES)
+            return Ecriture::CreationImpossible;
+    }
+    // A read-only file must stay as it is, as an in-place save would fail.
+    if (existe && (attr & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+        return Ecriture::CreationImpossible;
+
+    const auto pos = cible.find_last_of(L"\\/:");
+    const std::wstring dossier = pos == std::wstring::npos ? std::wstring() : cible.substr(0, pos + 1);
+    const std::string nom = DepuisLarge(pos == std::wstring::npos ? cible : cible.substr(pos + 1));
+    if (nom.empty())
+        return Ecriture::CreationImpossible;
+
+    std::wstring temporaire;
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (unsigned essai = 0; essai < 100 && h == INVALID_HANDLE_VALUE; ++essai) {
+        temporaire = dossier + VersLarge(NomTemporaire(nom, essai));
+        h = CreateFileW(temporaire.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+            break;
+    }
+    if (h == INVALID_HANDLE_VALUE)
+        return Ecriture::CreationImpossible;
+
+    const char *p = octets.data();
+    size_t reste = octets.size();
+    bool ok = true;
+    while (reste > 0) {
+        const DWORD demande = reste > 0x40000000 ? 0x40000000 : static_cast<DWORD>(reste);
+        DWORD ecrit = 0;
+        if (!WriteFile(h, p, demande, &ecrit, nullptr) || ecrit == 0) {
+            ok = false;
+            break;
+        }
+        p += ecrit;
+        reste -= ecrit;
+    }
+    if (ok && !FlushFileBuffers(h))
+        ok = false;
+    if (!CloseHandle(h))
+        ok = false;
+    if (!ok) {
+        DeleteFileW(temporaire.c_str());
+        return Ecriture::EcritureIncomplete;
+    }
+    // ReplaceFileW keeps the replaced file's attributes and security.
+    const BOOL remplace = existe ? ReplaceFileW(cible.c_str(), temporaire.c_str(), nullptr,
+                                                REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                                 : MoveFileExW(temporaire.c_str(), cible.c_str(), MOVEFILE_WRITE_THROUGH);
+    if (!remplace) {
+        DeleteFileW(temporaire.c_str());
+        return Ecriture::CreationImpossible;
+    }
+    return Ecriture::Ok;
+}
+
+#else // POSIX
+
+bool DirectoryExistsUTF8(const std::string &chemin)
+{
+    struct stat st;
+    return !chemin.empty() && stat(chemin.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileExistsUTF8(const std::string &chemin)
+{
+    struct stat st;
+    return !chemin.empty() && stat(chemin.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool CreateDirUTF8(const std::string &chemin)
+{
+    return !chemin.empty() && mkdir(chemin.c_str(), 0777) == 0;
+}
+
+std::string GetEnvironmentVariableUTF8(const std::string &nom)
+{
+    const char *valeur = std::getenv(nom.c_str());
+    return valeur ? std::string(valeur) : std::string();
+}
+
+Lecture LisFichierEntier(const std::string &chemin, std::string &contenu)
+{
+    if (chemin.empty())
+        return Lecture::Absent;
+    // Non-blocking, so that a FIFO given by mistake cannot hang the program.
+    const int fd = open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return (errno == ENOENT || errno == ENOTDIR) ? Lecture::Absent : Lecture::Illisible;
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        close(fd);
+        return Lecture::Illisible;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        close(fd);
+        return Lecture::Absent;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        return Lecture::Illisible;
+    }
+    std::string lu;
+    lu.reserve(static_cast<size_t>(st.st_size));
+    char bloc[65536];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = read(fd, bloc, sizeof bloc);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        lu.append(bloc, static_cast<size_t>(n));
+    }
+    close(fd);
+    if (!ok)
+        return Lecture::Illisible;
+    contenu = std::move(lu);
+    return Lecture::Ok;
+}
+
+namespace {
+
+// Follows symbolic links to the path of the file they finally name, so that a
+// save replaces the linked file and leaves the link in place. A dangling link
+// gives the path where the file will be created. False on a loop.
+bool ResoutLiens(std::string &chemin)
+{
+    for (int niveau = 0; niveau < 40; ++niveau) {
+        struct stat st;
+        if (lstat(chemin.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        std::string cible(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        for (;;) {
+            const ssize_t n = readlink(chemin.c_str(), cible.data(), cible.size());
+            if (n < 0)
+                return false;
+            if (static_cast<size_t>(n) < cible.size()) {
+                cible.resize(static_cast<size_t>(n));
+                break;
+            }
+            cible.resize(cible.size() * 2);
+        }
+        if (cible.empty())
+            return false;
+        chemin = cible.front() == '/' ? cible : CoupeChemin(chemin).first + cible;
+    }
+    return false;
+}
+
+bool EcritTout(int fd, const std::string &octets)
+{
+    const char *p = octets.data();
+    size_t reste = octets.size();
+    // A short count is not a failure by itself: the next write either goes on
+    // or reports why it cannot (full disk, file size limit).
+    while (reste > 0) {
+        const ssize_t n = write(fd, p, reste);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return false;
+        p += n;
+        reste -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+Ecriture RemplaceFichier(const std::string &chemin, const std::string &octets)
+{
+    std::string cible = chemin;
+    if (cible.empty() || !ResoutLiens(cible))
+        return Ecriture::CreationImpossible;
+
+    struct stat ancien;
+    const bool existe = stat(cible.c_str(), &ancien) == 0;
+    if (existe) {
+        if (!S_ISREG(ancien.st_mode))
+            return Ecriture::CreationImpossible;
+        // rename() never asks the target's permission, and root may write any
+        // file, so the read-only rule is applied here: a file this user may
+        // not write, or one without any write bit (read-only even for root),
+        // is refused as an in-place save would refuse it.
+        if (access(cible.c_str(), W_OK) != 0 || (ancien.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+            return Ecriture::CreationImpossible;
+    }
+
+    const auto [dossier, nom] = CoupeChemin(cible);
+    if (nom.empty())
+        return Ecriture::CreationImpossible;
+
+    // Created with 0666 so that a new file gets the umask's usual permissions.
+    std::string temporaire;
+    int fd = -1;
+    for (unsigned essai = 0; essai < 100 && fd < 0; ++essai) {
+        temporaire = dossier + NomTemporaire(nom, essai);
+        fd = open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        return Ecriture::CreationImpossible;
+
+    if (existe) {
+        // The replaced file keeps its permissions and, where we may, its owner.
+        if (fchown(fd, ancien.st_uid, ancien.st_gid) != 0) {
+            // Only root or the owner may do this; the file is then ours.
+        }
+        fchmod(fd, ancien.st_mode & 07777);
+    }
+
+    bool ok = EcritTout(fd, octets) && fsync(fd) == 0;
+    if (close(fd) != 0 && errno != EINTR)
+        ok = false;
+    if (!ok) {
+        unlink(temporaire.c_str());
+        return Ecriture::EcritureIncomplete;
+    }
+    if (rename(temporaire.c_str(), cible.c_str()) != 0) {
+        unlink(temporaire.c_str());
+        return Ecriture::CreationImpossible;
+    }
+    // Make the rename itself durable; the new content is already on disk.
+    const int fdDossier = open(dossier.empty() ? "." : dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fdDossier >= 0) {
+        fsync(fdDossier);
+        close(fdDossier);
+    }
+    return Ecriture::Ok;
+}
+
+#endif

@@ -23,6 +23,12 @@ bool CreateDirUTF8(const std::string &chemin);
 // Empty when the variable is not defined.
 std::string GetEnvironmentVariableUTF8(const std::string &nom);
 
+#ifdef _WIN32
+// UTF-8 <-> UTF-16 for the wide-character Win32 file APIs.
+std::wstring VersLarge(const std::string &utf8);
+std::string DepuisLarge(const std::wstring &large);
+#endif
+
 // Result of a whole-file read.
 enum class Lecture { Ok, Absent, Illisible };
 

@@ -1,10 +1,91 @@
 #include "storage/narration.h"
-// stub
-int NombreEntrees(const std::string &) { return 0; }
-std::string EntreeNarration(const std::string &, int) { return {}; }
-std::string AjouteEntrees(const std::string &t, const std::string &n) { return t + n + "\r\n"; }
-void EcrisNarration(const std::string &, const std::string &) {}
-std::string LisNarration(const std::string &) { return {}; }
-std::string CheminImage(const std::string &d, const std::string &e) { return d + "/" + e; }
-std::string CheminNarration(const std::string &d, const std::string &n) { return d + "/" + n + ".narration"; }
-std::string ExtraisDossier(const std::string &) { return {}; }
+
+#include "storage/erreurs.h"
+#include "storage/fichiers.h"
+
+namespace {
+
+const std::string FinLigne = "\r\n";
+
+bool FinitParFinLigne(const std::string &texte)
+{
+    return texte.size() >= 2 && texte.compare(texte.size() - 2, 2, FinLigne) == 0;
+}
+
+} // namespace
+
+int NombreEntrees(const std::string &texte)
+{
+    if (texte.empty())
+        return 0;
+    int k = 0;
+    for (auto pos = texte.find(FinLigne); pos != std::string::npos; pos = texte.find(FinLigne, pos + 2))
+        ++k;
+    return FinitParFinLigne(texte) ? k : k + 1;
+}
+
+std::string EntreeNarration(const std::string &texte, int p)
+{
+    if (p < 1 || p > NombreEntrees(texte))
+        return {};
+    std::string::size_type debut = 0;
+    for (int i = 1; i < p; ++i)
+        debut = texte.find(FinLigne, debut) + 2;
+    const auto fin = texte.find(FinLigne, debut);
+    return texte.substr(debut, fin == std::string::npos ? std::string::npos : fin - debut);
+}
+
+std::string AjouteEntrees(const std::string &texte, const std::string &noms)
+{
+    std::string nouveau = texte;
+    if (!texte.empty() && !FinitParFinLigne(texte))
+        nouveau += FinLigne;
+    nouveau += noms;
+    nouveau += FinLigne;
+    return nouveau;
+}
+
+void EcrisNarration(const std::string &texte, const std::string &chemin)
+{
+    switch (RemplaceFichier(chemin, texte)) {
+    case Ecriture::Ok:
+        return;
+    case Ecriture::CreationImpossible:
+        throw ErreurCreation(chemin);
+    case Ecriture::EcritureIncomplete:
+        throw ErreurEcriture();
+    }
+}
+
+std::string LisNarration(const std::string &chemin)
+{
+    std::string texte;
+    // A missing file, a folder and a failed read all mean the same to the
+    // user: the narration could not be opened.
+    if (LisFichierEntier(chemin, texte) != Lecture::Ok)
+        throw ErreurOuverture(chemin);
+    return texte;
+}
+
+std::string CheminImage(const std::string &dossier, const std::string &entree)
+{
+    return AppendPathDelim(dossier) + entree;
+}
+
+std::string CheminNarration(const std::string &dossier, const std::string &nom)
+{
+    return AppendPathDelim(dossier) + nom + ".narration";
+}
+
+std::string ExtraisDossier(const std::string &chemin)
+{
+#ifdef _WIN32
+    const auto pos = chemin.find_last_of("/\\:");
+#else
+    // Here "\" and ":" are ordinary file-name characters.
+    const auto pos = chemin.rfind('/');
+#endif
+    if (pos == std::string::npos || pos == 0)
+        return {};
+    return chemin.substr(0, pos);
+}
