@@ -13,6 +13,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QResizeEvent>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -385,7 +386,11 @@ void TMemo::SetOctets(const std::string &octets)
     dansSetOctets = true;
     origine = octets;
     // Invalid UTF-8 shows as U+FFFD; CR LF, CR and LF alike start a new line.
-    setPlainText(QString::fromUtf8(octets.data(), static_cast<qsizetype>(octets.size())));
+    // A byte-order mark is kept as U+FEFF, so that an edit elsewhere in the
+    // text does not drop it.
+    QStringDecoder decodeur(QStringDecoder::Utf8,
+                            QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    setPlainText(decodeur.decode(QByteArrayView(octets.data(), static_cast<qsizetype>(octets.size()))));
     affiche = document()->toRawText();
     dansSetOctets = false;
     intact = true;
