@@ -19,6 +19,8 @@
 #else
 #include <dirent.h>
 #include <fcntl.h>
+#include <locale.h>
+#include <strings.h>
 #include <sys/stat.h>
 #endif
 
@@ -110,19 +112,49 @@ private:
 
 // Letter case ignored (A-Z only), then the bytes themselves, so that names
 // differing only in case still come in one fixed order.
+#ifdef _WIN32
 bool AvantDansListe(const std::string &a, const std::string &b)
 {
     const std::size_t n = std::min(a.size(), b.size());
+    int brut = 0;  // sign of the first difference in the bytes themselves
     for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char x = Plie(static_cast<unsigned char>(a[i]));
-        const unsigned char y = Plie(static_cast<unsigned char>(b[i]));
-        if (x != y)
-            return x < y;
+        const unsigned char x = static_cast<unsigned char>(a[i]);
+        const unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x == y)
+            continue;
+        if (Plie(x) != Plie(y))
+            return Plie(x) < Plie(y);
+        if (brut == 0)
+            brut = x < y ? -1 : 1;
     }
     if (a.size() != b.size())
         return a.size() < b.size();
+    return brut < 0;
+}
+#else
+// The C library's compare in the "C" locale folds exactly A-Z and is much
+// faster than a loop of our own; the "C" locale is fixed so that the user's
+// locale (which the GUI toolkit installs) cannot change the order. File names
+// hold no NUL, so the C strings are the whole names.
+bool AvantDansListe(const std::string &a, const std::string &b)
+{
+    static const locale_t localeC = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    const int c = localeC ? strcasecmp_l(a.c_str(), b.c_str(), localeC) : 0;
+    if (c != 0)
+        return c < 0;
+    if (!localeC) {
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+            const unsigned char x = Plie(static_cast<unsigned char>(a[i]));
+            const unsigned char y = Plie(static_cast<unsigned char>(b[i]));
+            if (x != y)
+                return x < y;
+        }
+        if (a.size() != b.size())
+            return a.size() < b.size();
+    }
     return a < b;
 }
+#endif
 
 } // namespace
 

@@ -1,0 +1,170 @@
+#include "storage/narration.h"
+
+#include "storage/erreurs.h"
+
+#include "outils.h"
+
+#include <sys/stat.h>
+
+TEST(Narration, Entries)
+{
+    struct Cas
+    {
+        const char *nom;
+        std::string texte;
+        std::vector<std::string> entrees;
+    };
+    const Cas cas[] = {
+        {"empty", "", {}},
+        {"no line break", "a.jpg", {"a.jpg"}},
+        {"final break starts nothing", "a.jpg\r\n", {"a.jpg"}},
+        {"two breaks at end", "a.jpg\r\n\r\n", {"a.jpg", ""}},
+        {"lone break", "\r\n", {""}},
+        {"no final break", "a.jpg\r\nb.png", {"a.jpg", "b.png"}},
+        {"empty line inside", "a\r\n\r\nb\r\n", {"a", "", "b"}},
+        {"blanks kept, duplicates kept", " a.jpg \r\n a.jpg \r\n", {" a.jpg ", " a.jpg "}},
+        {"BOM belongs to the first entry", "\xEF\xBB\xBF" "a.jpg\r\nb", {"\xEF\xBB\xBF" "a.jpg", "b"}},
+        {"lone CR and LF end nothing", "a\rb\nc\r\n", {"a\rb\nc"}},
+        {"CR CR LF", "a\r\r\nb", {"a\r", "b"}},
+        {"LF CR LF", "a\n\r\nb", {"a\n", "b"}},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        const int n = NombreEntrees(c.texte);
+        ASSERT_EQ(n, static_cast<int>(c.entrees.size()));
+        for (int p = 1; p <= n; ++p)
+            EXPECT_EQ(EntreeNarration(c.texte, p), c.entrees[static_cast<size_t>(p - 1)]) << "entry " << p;
+        // Outside 1..count: the empty entry, never a failure.
+        for (int p : {0, -1, n + 1, n + 2, 2147483647, -2147483647 - 1})
+            EXPECT_EQ(EntreeNarration(c.texte, p), "") << "position " << p;
+    }
+}
+
+TEST(Narration, AjouteEntrees)
+{
+    struct Cas
+    {
+        std::string texte, noms, attendu;
+    };
+    const Cas cas[] = {
+        {"", "a.jpg\r\nb.png", "a.jpg\r\nb.png\r\n"},
+        {"a.jpg\r\nb.png", "c.gif", "a.jpg\r\nb.png\r\nc.gif\r\n"},
+        {"a.jpg\r\n", "", "a.jpg\r\n\r\n"},
+        {"", "", "\r\n"},
+        {"a.jpg\r\n", "a.jpg", "a.jpg\r\na.jpg\r\n"},
+        {"a.jpg\r", "b", "a.jpg\r\r\nb\r\n"},  // a lone CR is no line break
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.texte + "|" + c.noms);
+        EXPECT_EQ(AjouteEntrees(c.texte, c.noms), c.attendu);
+    }
+    EXPECT_EQ(NombreEntrees(AjouteEntrees("", "")), 1);
+    EXPECT_EQ(NombreEntrees(AjouteEntrees("a.jpg\r\n", "")), 2);
+}
+
+TEST(Narration, Paths)
+{
+    struct Cas
+    {
+        std::string dossier, nom, image, narration;
+    };
+    const Cas cas[] = {
+        {"/images", "a.jpg", "/images/a.jpg", "/images/a.jpg.narration"},
+        {"/images/", "a.jpg", "/images/a.jpg", "/images/a.jpg.narration"},
+        {"", "a.jpg", "a.jpg", "a.jpg.narration"},
+        {"/images", "", "/images/", "/images/.narration"},
+        {"/images", "Asie.narration", "/images/Asie.narration", "/images/Asie.narration.narration"},
+        {"/images", " Narration1", "/images/ Narration1", "/images/ Narration1.narration"},
+        {"D:\\Images", "a.jpg", "D:\\Images/a.jpg", "D:\\Images/a.jpg.narration"},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.dossier + "|" + c.nom);
+        EXPECT_EQ(CheminImage(c.dossier, c.nom), c.image);
+        EXPECT_EQ(CheminNarration(c.dossier, c.nom), c.narration);
+    }
+}
+
+TEST(Narration, ExtraisDossier)
+{
+    const std::pair<std::string, std::string> cas[] = {
+        {"/home/u/Voyage en Asie/Asie.narration", "/home/u/Voyage en Asie"},
+        {"/home/u/", "/home/u"},
+        {"rel/Asie.narration", "rel"},
+        {"Asie.narration", ""},
+        {"/Asie.narration", ""},
+        {"", ""},
+        {"/h/\xC3\x89t\xC3\xA9/a", "/h/\xC3\x89t\xC3\xA9"},
+        // Only "/" separates folders here.
+        {"D:\\Narrations\\Asie.narration", ""},
+        {"/d/D:Asie.narration", "/d"},
+    };
+    for (const auto &[chemin, dossier] : cas) {
+        SCOPED_TRACE(chemin);
+        EXPECT_EQ(ExtraisDossier(chemin), dossier);
+    }
+}
+
+TEST(Narration, FileBytes)
+{
+    DossierTemporaire d;
+    struct Cas
+    {
+        const char *nom;
+        std::string texte, octets;
+    };
+    const Cas cas[] = {
+        {"two appended names", AjouteEntrees("", "a.jpg\r\nb.png"),
+         "\x61\x2E\x6A\x70\x67\x0D\x0A\x62\x2E\x70\x6E\x67\x0D\x0A"},
+        {"UTF-8 name", "\xC3\x89t\xC3\xA9.jpg\r\n", "\xC3\x89\x74\xC3\xA9\x2E\x6A\x70\x67\x0D\x0A"},
+        {"no final break", "a.jpg", "a.jpg"},
+        {"BOM kept", "\xEF\xBB\xBF" "a.jpg\r\n", "\xEF\xBB\xBF" "a.jpg\r\n"},
+        {"lone CR, LF and NUL kept", std::string("a\rb\nc\0d", 7), std::string("a\rb\nc\0d", 7)},
+        {"shorter text replaces all", "z", "z"},
+        {"empty narration", "", ""},
+    };
+    const std::string chemin = CheminNarration(d(), "Narration1");
+    EcrisOctets(chemin, std::string(50000, 'x'));
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        EcrisNarration(c.texte, chemin);
+        EXPECT_EQ(LisOctets(chemin), c.octets);
+        EXPECT_EQ(LisNarration(chemin), c.texte);
+    }
+    EXPECT_EQ(d.Noms(), std::vector<std::string>{"Narration1.narration"});
+    // A BOM written by another program reads back in front of the first entry.
+    EcrisOctets(d("autre.narration"), "\xEF\xBB\xBF" "a.jpg\r\n");
+    EXPECT_EQ(EntreeNarration(LisNarration(d("autre.narration")), 1), "\xEF\xBB\xBF" "a.jpg");
+}
+
+TEST(Narration, ReadErrors)
+{
+    DossierTemporaire d;
+    ASSERT_EQ(mkdir(d("rep.narration").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo(d("fifo.narration").c_str(), 0600), 0);
+    for (const std::string &chemin : {d("manquant.narration"), d("rep.narration"), d("fifo.narration"), std::string()}) {
+        SCOPED_TRACE(chemin);
+        std::string texte = "a.jpg\r\n";
+        try {
+            texte = LisNarration(chemin);
+            ADD_FAILURE() << "no error";
+        } catch (const ErreurFichier &e) {
+            EXPECT_STREQ(e.what(), ("Unable to open file \"" + chemin + "\"").c_str());
+        }
+        EXPECT_EQ(texte, "a.jpg\r\n");
+    }
+}
+
+TEST(Narration, WriteErrorsNameThePath)
+{
+    DossierTemporaire d;
+    for (const std::string &chemin : {d("absent/N.narration"), d(), std::string()}) {
+        SCOPED_TRACE(chemin);
+        try {
+            EcrisNarration("a.jpg\r\n", chemin);
+            ADD_FAILURE() << "no error";
+        } catch (const ErreurFichier &e) {
+            EXPECT_STREQ(e.what(), ("Unable to create file \"" + chemin + "\"").c_str());
+        }
+    }
+    EXPECT_TRUE(d.Noms().empty());
+}
