@@ -1,5 +1,6 @@
 #include "storage/entiers.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace {
@@ -24,7 +25,7 @@ std::optional<std::int32_t> EntierTexte(const std::string &texte)
     if (texte.size() > 255)
         return std::nullopt;
     // A NUL ends the text early: what follows it is not looked at.
-    const std::size_t n = texte.find('\0') == std::string::npos ? texte.size() : texte.find('\0');
+    const std::size_t n = std::min(texte.find('\0'), texte.size());
     std::size_t i = 0;
     while (i < n && (texte[i] == ' ' || texte[i] == '\t'))
         ++i;

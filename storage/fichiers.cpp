@@ -44,20 +44,6 @@ std::string AppendPathDelim(const std::string &dossier)
 
 namespace {
 
-// The folder part of a path, delimiter included ("" for a bare name), and the
-// name after it.
-std::pair<std::string, std::string> CoupeChemin(const std::string &chemin)
-{
-#ifdef _WIN32
-    const auto pos = chemin.find_last_of("\\/:");
-#else
-    const auto pos = chemin.rfind('/');
-#endif
-    if (pos == std::string::npos)
-        return {std::string(), chemin};
-    return {chemin.substr(0, pos + 1), chemin.substr(pos + 1)};
-}
-
 // A name for the temporary file that cannot collide with a user's file by
 // accident; hidden, so that a listing taken meanwhile does not show it. The
 // target's name is shortened so that a long name still leaves room.
@@ -324,6 +310,16 @@ Lecture LisFichierEntier(const std::string &chemin, std::string &contenu)
 }
 
 namespace {
+
+// The folder part of a path, delimiter included ("" for a bare name), and the
+// name after it.
+std::pair<std::string, std::string> CoupeChemin(const std::string &chemin)
+{
+    const auto pos = chemin.rfind('/');
+    if (pos == std::string::npos)
+        return {std::string(), chemin};
+    return {chemin.substr(0, pos + 1), chemin.substr(pos + 1)};
+}
 
 // Follows symbolic links to the path of the file they finally name, so that a
 // save replaces the linked file and leaves the link in place. A dangling link

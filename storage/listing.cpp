@@ -176,9 +176,8 @@ std::vector<std::string> ListeFichiersImages(const std::string &dossier)
     std::filesystem::directory_iterator it(racine, erreur);
     if (erreur)
         return {};
+    // A failed step ends the iteration and leaves the reason in erreur.
     for (const std::filesystem::directory_iterator fin; it != fin; it.increment(erreur)) {
-        if (erreur)
-            return {};
         const std::string nom = DepuisLarge(it->path().filename().wstring());
         if (!masque.Correspond(nom))
             continue;
@@ -188,6 +187,8 @@ std::vector<std::string> ListeFichiersImages(const std::string &dossier)
             continue;
         noms.push_back(nom);
     }
+    if (erreur)
+        return {};
 #else
     DIR *d = opendir(dossier.empty() ? "/" : dossier.c_str());
     if (!d)
