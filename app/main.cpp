@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 
 #include "app/erreur.h"
 #include "storage/preferences.h"
@@ -9,6 +10,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     DefinisFichierProgramme(QCoreApplication::applicationFilePath().toStdString());
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
     DefinisGestionnaireErreur(MontreErreur);
     TForm1 fenetre;
     fenetre.show();

@@ -1,14 +1,420 @@
 #include "ui/tform1.h"
-// stub
+
+#include <iterator>
+#include <string>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFont>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionTabWidgetFrame>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "storage/esd.h"
+#include "storage/fichiers.h"
+#include "storage/preferences.h"
+#include "ui/aide.h"
+#include "ui/controles.h"
+#include "ui/garde.h"
+
 TForm1 *Form1 = nullptr;
 std::string FichierPreferences;
-TForm1::TForm1(QWidget *parent) : QWidget(parent) { Form1 = this; }
-TForm1::~TForm1() = default;
-void TForm1::AppliqueDossierTravail(const std::string &) {}
-void TForm1::FormCreate() {}
-void TForm1::ButtonEnregistreFavorisClick() {}
-bool TForm1::eventFilter(QObject *w, QEvent *e) { return QWidget::eventFilter(w, e); }
-void TForm1::CreeOngletFichier() {}
-void TForm1::CreeOngletNarration() {}
-void TForm1::CreeOngletAide() {}
-void TForm1::Connecte() {}
+
+namespace {
+
+constexpr QSize TaillePage(1224, 820);
+constexpr QSize TaillePageAide(1208, 780);
+constexpr int HauteurEtiquette = 16;
+
+constexpr std::int32_t clBlack = 0;
+constexpr std::int32_t clMedGray = 10789024;
+
+// A page control that can size itself so that its pages get a given client
+// size: the tab row and the frame take what the style says they take.
+// No Q_OBJECT, so that it still reports itself as a plain QTabWidget.
+class ClasseurOnglets : public QTabWidget
+{
+public:
+    using QTabWidget::QTabWidget;
+
+    void AjustePourPages(QSize page)
+    {
+        ensurePolished();
+        QStyleOptionTabWidgetFrame option;
+        initStyleOption(&option);
+        const QRect contenu = style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this);
+        resize(page + (size() - contenu.size()));
+    }
+};
+
+// The window font: fixed pitch, small enough that every caption fits the
+// control sizes of the window. Full hinting keeps the advance at a whole
+// 5 pixels, which the narrowest labels need.
+QFont PoliceFenetre()
+{
+    QFont police(QStringLiteral("DejaVu Sans Mono"));
+    police.setStyleHint(QFont::TypeWriter);
+    police.setFixedPitch(true);
+    police.setPixelSize(9);
+    police.setHintingPreference(QFont::PreferFullHinting);
+    return police;
+}
+
+// The comment pane's own font: the application's default face, 16-pixel
+// characters. Every attribute is set so that nothing is taken from the
+// window's fixed-pitch font.
+QFont PoliceCommentaire()
+{
+    const QFont defaut = QApplication::font();
+    QFont police(defaut.family());
+    police.setStyleHint(QFont::AnyStyle);
+    police.setFixedPitch(false);
+    police.setPixelSize(16);
+    police.setWeight(QFont::Normal);
+    police.setItalic(false);
+    police.setUnderline(false);
+    police.setStrikeOut(false);
+    return police;
+}
+
+// Names a control and places it; positions are relative to the parent's
+// client area, which for a group box starts below its caption.
+template<typename W>
+W *Place(W *controle, const char *nom, int gauche, int haut, int largeur, int hauteur)
+{
+    controle->setObjectName(QLatin1String(nom));
+    const QPoint origine = controle->parentWidget()->contentsRect().topLeft();
+    controle->setGeometry(QRect(origine + QPoint(gauche, haut), QSize(largeur, hauteur)));
+    return controle;
+}
+
+// A one-line label as wide as its text.
+QLabel *Etiquette(QWidget *parent, const char *nom, int gauche, int haut, const QString &texte)
+{
+    auto *etiquette = new QLabel(texte, parent);
+    return Place(etiquette, nom, gauche, haut, etiquette->sizeHint().width(), HauteurEtiquette);
+}
+
+// A text in a fixed box, wrapped within the box's width.
+QLabel *TexteFixe(QWidget *parent, const char *nom, int gauche, int haut, int largeur, int hauteur,
+                  const QString &texte)
+{
+    auto *texteFixe = new QLabel(texte, parent);
+    texteFixe->setWordWrap(true);
+    texteFixe->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return Place(texteFixe, nom, gauche, haut, largeur, hauteur);
+}
+
+QPushButton *Bouton(QWidget *parent, const char *nom, int gauche, int haut, int largeur, int hauteur,
+                    const QString &texte)
+{
+    return Place(new QPushButton(texte, parent), nom, gauche, haut, largeur, hauteur);
+}
+
+QGroupBox *Cadre(QWidget *parent, const char *nom, int gauche, int haut, int largeur, int hauteur,
+                 const QString &titre)
+{
+    return Place(new QGroupBox(titre, parent), nom, gauche, haut, largeur, hauteur);
+}
+
+enum class Barres { Verticale, Aucune };
+
+// A multi-line field: long lines wrap at its width, Tab leaves it.
+TMemo *Memo(QWidget *parent, const char *nom, int gauche, int haut, int largeur, int hauteur,
+            bool lectureSeule, Barres barres)
+{
+    auto *memo = Place(new TMemo(parent), nom, gauche, haut, largeur, hauteur);
+    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memo->setTabChangesFocus(true);
+    memo->setReadOnly(lectureSeule);
+    // A read-only field stays a keyboard stop, as its text can be scrolled
+    // and selected.
+    memo->setFocusPolicy(Qt::StrongFocus);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setVerticalScrollBarPolicy(barres == Barres::Verticale ? Qt::ScrollBarAlwaysOn
+                                                                 : Qt::ScrollBarAlwaysOff);
+    return memo;
+}
+
+QWidget *Page(QTabWidget *classeur, const char *nom, const QString &titre)
+{
+    auto *page = new QWidget(classeur);
+    page->setObjectName(QLatin1String(nom));
+    classeur->addTab(page, titre);
+    return page;
+}
+
+// The label under the image grows to the right with its text, at a fixed height.
+void AjusteEtiquette(QLabel *etiquette)
+{
+    etiquette->resize(etiquette->sizeHint().width(), HauteurEtiquette);
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent) : QWidget(parent)
+{
+    Form1 = this;
+    setWindowTitle(QStringLiteral("Palimbo"));
+    setFont(PoliceFenetre());
+    move(6, 67);
+    resize(1248, 860);
+
+    auto *classeur = new ClasseurOnglets(this);
+    PageControl1 = Place(classeur, "PageControl1", 8, 8, 1232, 848);
+    TSFichier = Page(PageControl1, "TSFichier", QStringLiteral("Fichier"));
+    TSNarration = Page(PageControl1, "TSNarration", QStringLiteral("Narration"));
+    TSAide = Page(PageControl1, "TSAide", QStringLiteral("Aide"));
+    classeur->AjustePourPages(TaillePage);
+
+    CreeOngletFichier();
+    CreeOngletNarration();
+    CreeOngletAide();
+
+    // One window-wide keyboard order: each page's stops in their own order
+    // after the tab row; Qt skips the stops of the pages not shown.
+    QWidget *const ordre[] = {
+        PageControl1,
+        FileNameEditFichierOuvrir, ButtonChargeFichier,
+        DirectoryEditTravail, FileListBox1, MemoDefinirNarration, ButtonAjouter,
+        ButtonEnregistrerNarration, EditNomNarration,
+        DirectoryEditFavori, ButtonEnregistreFavoris,
+        ButtonAvance, MemoNarraComment, ButtonRecule, ButtonEnregistrerTexte, EditFontSize,
+        ComboBoxFontStyle, ButtonDebut, ButtonFin, ColorBoxPolice, ColorBoxFond,
+        PageControlAide, MemoAideP1, MemoAideP2, MemoAideP3, MemoAideP4, MemoAideP5, MemoAideAPropos,
+    };
+    for (std::size_t i = 1; i < std::size(ordre); ++i)
+        setTabOrder(ordre[i - 1], ordre[i]);
+
+    Connecte();
+    Protege([this] { FormCreate(); });
+}
+
+TForm1::~TForm1()
+{
+    // The children outlive this class's part of the object: no handler may
+    // run on them from here on (a focused size box would report its exit).
+    EditFontSize->removeEventFilter(this);
+    TSNarration->removeEventFilter(this);
+    for (QObject *enfant : findChildren<QObject *>())
+        enfant->disconnect(this);
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::CreeOngletFichier()
+{
+    QWidget *page = TSFichier;
+
+    GroupBoxDossierTravail = Cadre(page, "GroupBoxDossierTravail", 12, 10, 1177, 89,
+                                   QStringLiteral("Définir le dossier de travail [Créer ou modifier]"));
+    Label3 = Etiquette(GroupBoxDossierTravail, "Label3", 46, 15, QStringLiteral("Dossier"));
+    DirectoryEditFavori = Place(new TDirectoryEdit(GroupBoxDossierTravail), "DirectoryEditFavori",
+                                102, 8, 1008, 23);
+    ButtonEnregistreFavoris = Bouton(GroupBoxDossierTravail, "ButtonEnregistreFavoris", 102, 40, 256, 25,
+                                     QStringLiteral("Enregistrer le dossier de travail"));
+
+    GroupBoxFichierOuvrir = Cadre(page, "GroupBoxFichierOuvrir", 12, 106, 1177, 96,
+                                  QStringLiteral("Ouvrir une narration"));
+    Label1 = Etiquette(GroupBoxFichierOuvrir, "Label1", 14, 15, QStringLiteral("Nom du fichier"));
+    FileNameEditFichierOuvrir = Place(new TFileNameEdit(GroupBoxFichierOuvrir), "FileNameEditFichierOuvrir",
+                                      102, 8, 1008, 23);
+    ButtonChargeFichier = Bouton(GroupBoxFichierOuvrir, "ButtonChargeFichier", 102, 40, 256, 25,
+                                 QStringLiteral("Ouvrir la narration"));
+
+    GroupBoxDefinirNarration = Cadre(page, "GroupBoxDefinirNarration", 12, 218, 1177, 592,
+                                     QStringLiteral("Définir une nouvelle narration"));
+    QWidget *cadre = GroupBoxDefinirNarration;
+    Label2 = Etiquette(cadre, "Label2", 62, 15, QStringLiteral("Dossier"));
+    DirectoryEditTravail = Place(new TDirectoryEdit(cadre), "DirectoryEditTravail", 102, 8, 1008, 23);
+    FileListBox1 = Place(new TFileListBox(cadre), "FileListBox1", 6, 40, 396, 528);
+    FileListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    MemoDefinirNarration = Memo(cadre, "MemoDefinirNarration", 654, 40, 512, 528, false, Barres::Verticale);
+    StaticText1 = TexteFixe(cadre, "StaticText1", 422, 72, 216, 48,
+                            QStringLiteral("Dans le dossier de travail (à gauche), sélectionner les images "
+                                           "dans l'ordre où elles doivent figurer dans la narration."));
+    ButtonAjouter = Bouton(cadre, "ButtonAjouter", 422, 128, 216, 25,
+                           QStringLiteral("Ajouter des images à la narration"));
+    StaticText2 = TexteFixe(cadre, "StaticText2", 422, 432, 216, 40,
+                            QStringLiteral("Donner un nom à la narration\n(sans chemin, ni extension):"));
+    EditNomNarration = Place(new QLineEdit(QStringLiteral("Narration1"), cadre), "EditNomNarration",
+                             422, 480, 216, 23);
+    ButtonEnregistrerNarration = Bouton(cadre, "ButtonEnregistrerNarration", 422, 512, 216, 25,
+                                        QStringLiteral("Enregistrer la narration"));
+}
+
+void TForm1::CreeOngletNarration()
+{
+    QWidget *page = TSNarration;
+
+    Image1 = Place(new TImage(page), "Image1", 4, 6, 640, 772);
+    Label4 = Etiquette(page, "Label4", 652, 11, QStringLiteral("Taille de police"));
+    EditFontSize = Place(new QLineEdit(QStringLiteral("12"), page), "EditFontSize", 756, 5, 40, 20);
+    TagFontSize = 12;
+    Label5 = Etiquette(page, "Label5", 828, 11, QStringLiteral("Style de police"));
+    ComboBoxFontStyle = Place(new QComboBox(page), "ComboBoxFontStyle", 908, 6, 112, 23);
+    ComboBoxFontStyle->setEditable(true);
+    // Typed text is a style name to look up, never a new entry.
+    ComboBoxFontStyle->setInsertPolicy(QComboBox::NoInsert);
+    ComboBoxFontStyle->addItems({QStringLiteral("Normal"), QStringLiteral("Gras"), QStringLiteral("Italique"),
+                                 QStringLiteral("Gras et italique")});
+    ComboBoxFontStyle->setCurrentIndex(0);
+    ButtonEnregistrerTexte = Bouton(page, "ButtonEnregistrerTexte", 1052, 2, 168, 25,
+                                    QStringLiteral("Enregistrer le commentaire"));
+    Label6 = Etiquette(page, "Label6", 652, 39, QStringLiteral("Couleur de la police"));
+    ColorBoxPolice = Place(new TColorBox(page), "ColorBoxPolice", 764, 31, 120, 22);
+    ColorBoxPolice->SetSelected(clBlack);
+    Label7 = Etiquette(page, "Label7", 900, 39, QStringLiteral("Couleur du fond"));
+    ColorBoxFond = Place(new TColorBox(page), "ColorBoxFond", 988, 31, 108, 22);
+    ColorBoxFond->SetSelected(clMedGray);
+
+    MemoNarraComment = Memo(page, "MemoNarraComment", 652, 58, 568, 720, false, Barres::Verticale);
+    MemoNarraComment->setFont(PoliceCommentaire());
+    QPalette palette = MemoNarraComment->palette();
+    palette.setColor(QPalette::Base, CouleurQt(clMedGray));
+    palette.setColor(QPalette::Text, CouleurQt(clBlack));
+    MemoNarraComment->setPalette(palette);
+
+    ButtonDebut = Bouton(page, "ButtonDebut", 4, 786, 150, 25, QStringLiteral("Début"));
+    ButtonRecule = Bouton(page, "ButtonRecule", 252, 786, 150, 25, QStringLiteral("Précédent"));
+    // Made before "Suivant", so that a long name runs under that button.
+    LabelGauche = Etiquette(page, "LabelGauche", 572, 795, QString());
+    ButtonAvance = Bouton(page, "ButtonAvance", 806, 792, 150, 25, QStringLiteral("Suivant"));
+    ButtonFin = Bouton(page, "ButtonFin", 1052, 792, 150, 25, QStringLiteral("Fin"));
+
+    // A label's text change asks its parent for a new layout; the page then
+    // fits the label to its text (see eventFilter).
+    page->installEventFilter(this);
+}
+
+void TForm1::CreeOngletAide()
+{
+    auto *classeur = new ClasseurOnglets(TSAide);
+    PageControlAide = Place(classeur, "PageControlAide", 4, 8, 1216, 808);
+
+    TabSheet1 = Page(PageControlAide, "TabSheet1", TitrePageAide(1));
+    MemoAideP1 = Memo(TabSheet1, "MemoAideP1", 4, 2, 1200, 768, true, Barres::Aucune);
+    TabSheet2 = Page(PageControlAide, "TabSheet2", TitrePageAide(2));
+    MemoAideP2 = Memo(TabSheet2, "MemoAideP2", 4, -2, 1198, 776, true, Barres::Aucune);
+    TabSheet3 = Page(PageControlAide, "TabSheet3", TitrePageAide(3));
+    MemoAideP3 = Memo(TabSheet3, "MemoAideP3", 4, 2, 1200, 776, false, Barres::Aucune);
+    TabSheet4 = Page(PageControlAide, "TabSheet4", TitrePageAide(4));
+    MemoAideP4 = Memo(TabSheet4, "MemoAideP4", 4, -2, 1200, 776, true, Barres::Aucune);
+    TabSheet5 = Page(PageControlAide, "TabSheet5", TitrePageAide(5));
+    MemoAideP5 = Memo(TabSheet5, "MemoAideP5", 4, 2, 1200, 776, true, Barres::Aucune);
+    TabSheet6 = Page(PageControlAide, "TabSheet6", TitrePageAide(6));
+    MemoAideAPropos = Memo(TabSheet6, "MemoAideAPropos", 4, 2, 1208, 778, true, Barres::Aucune);
+    classeur->AjustePourPages(TaillePageAide);
+
+    TMemo *const memos[] = {MemoAideP1, MemoAideP2, MemoAideP3, MemoAideP4, MemoAideP5, MemoAideAPropos};
+    for (int page = 1; page <= 6; ++page)
+        memos[page - 1]->setPlainText(TexteAide(page));
+}
+
+void TForm1::Connecte()
+{
+    // Every handler is entered through Protege, so that no error crosses the
+    // event loop.
+    const auto garde = [this](void (TForm1::*gestionnaire)()) {
+        return [this, gestionnaire] { Protege([this, gestionnaire] { (this->*gestionnaire)(); }); };
+    };
+
+    connect(ButtonEnregistreFavoris, &QPushButton::clicked, this, garde(&TForm1::ButtonEnregistreFavorisClick));
+    connect(ButtonChargeFichier, &QPushButton::clicked, this, garde(&TForm1::ButtonChargeFichierClick));
+    connect(DirectoryEditTravail, &TDirectoryEdit::Change, this, garde(&TForm1::DirectoryEditTravailChange));
+    connect(ButtonAjouter, &QPushButton::clicked, this, garde(&TForm1::ButtonAjouterClick));
+    connect(ButtonEnregistrerNarration, &QPushButton::clicked, this,
+            garde(&TForm1::ButtonEnregistrerNarrationClick));
+
+    connect(ButtonDebut, &QPushButton::clicked, this, garde(&TForm1::ButtonDebutClick));
+    connect(ButtonRecule, &QPushButton::clicked, this, garde(&TForm1::ButtonReculeClick));
+    connect(ButtonAvance, &QPushButton::clicked, this, garde(&TForm1::ButtonAvanceClick));
+    connect(ButtonFin, &QPushButton::clicked, this, garde(&TForm1::ButtonFinClick));
+    connect(ButtonEnregistrerTexte, &QPushButton::clicked, this, garde(&TForm1::ButtonEnregistrerTexteClick));
+    // Typing or picking an entry changes the text; picking an entry whose
+    // text is already shown changes only the index.
+    connect(ComboBoxFontStyle, &QComboBox::editTextChanged, this, garde(&TForm1::ComboBoxFontStyleChange));
+    connect(ComboBoxFontStyle, &QComboBox::currentIndexChanged, this, garde(&TForm1::ComboBoxFontStyleChange));
+    connect(ColorBoxPolice, &TColorBox::Change, this, garde(&TForm1::ColorBoxPoliceChange));
+    connect(ColorBoxFond, &TColorBox::Change, this, garde(&TForm1::ColorBoxFondChange));
+    // The size box reports when the focus leaves it (see eventFilter). A
+    // button takes the focus when clicked, so the size is checked before the
+    // click is handled.
+    EditFontSize->installEventFilter(this);
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == EditFontSize && event->type() == QEvent::FocusOut) {
+        // Only a move of the focus to another control of the window is an
+        // exit; switching windows or opening a context menu is not.
+        const Qt::FocusReason raison = static_cast<QFocusEvent *>(event)->reason();
+        if (raison != Qt::ActiveWindowFocusReason && raison != Qt::PopupFocusReason)
+            Protege([this] { EditFontSizeExit(); });
+    } else if (watched == TSNarration
+               && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)) {
+        AjusteEtiquette(LabelGauche);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::FormCreate()
+{
+    PageControlAide->setCurrentWidget(TabSheet1);
+    PageControl1->setCurrentWidget(TSFichier);
+
+    const std::string profil = DossierProfil();
+    const std::string configuration = GetAppConfigDirUTF8(false);
+    FichierPreferences = AppendPathDelim(configuration) + NomFichierPreferences;
+    if (!DirectoryExistsUTF8(configuration))
+        CreateDirUTF8(configuration);
+
+    std::string dossier = profil;
+    if (FileExistsUTF8(FichierPreferences) && OuvreLect(FichierPreferences)) {
+        std::string ligne;
+        if (LisStr(ligne) && !ligne.empty())
+            dossier = ligne;
+        FermeLect();
+    }
+    AppliqueDossierTravail(dossier);
+}
+
+void TForm1::ButtonEnregistreFavorisClick()
+{
+    const std::string dossier = DirectoryEditFavori->Directory().toStdString();
+    // Start from an empty buffer: an earlier failed save keeps its line there.
+    VideEcrit1();
+    Ecris1(dossier);
+    // A failed save is not reported; the folder is applied all the same.
+    FermeEcrit1(FichierPreferences);
+    AppliqueDossierTravail(dossier);
+}
+
+void TForm1::AppliqueDossierTravail(const std::string &dossier)
+{
+    const QString texte = QString::fromStdString(dossier);
+
+    DirectoryEditFavori->SetRootDir(texte);
+    DirectoryEditFavori->SetDirectory(texte);
+    DirectoryEditFavori->update();
+
+    FileNameEditFichierOuvrir->SetInitialDir(texte);
+    FileNameEditFichierOuvrir->update();
+
+    // A new text raises the field's change event, which reloads the listing.
+    DirectoryEditTravail->SetRootDir(texte);
+    DirectoryEditTravail->SetDirectory(texte);
+    DirectoryEditTravail->update();
+
+    FileListBox1->SetDirectory(texte);
+    FileListBox1->update();
+}
