@@ -1,4 +1,175 @@
 #include "ui/image.h"
-// stub
-QSize TailleAffichee(QSize t) { return t; }
-QImage ChargeImageAffichee(const std::string &) { return {}; }
+
+#include <algorithm>
+#include <cstdint>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QFile>
+#include <QImageReader>
+#include <QString>
+
+#include "storage/erreurs.h"
+
+namespace {
+
+// The Qt decoder for each picture kind; the key is the lower-cased extension.
+QByteArray FormatDeLExtension(const std::string &extension)
+{
+    static const struct
+    {
+        const char *extension;
+        const char *format;
+    } formats[] = {
+        {"bmp", "bmp"}, {"xpm", "xpm"}, {"png", "png"},   {"pbm", "pbm"},   {"pgm", "pgm"},
+        {"ppm", "ppm"}, {"ico", "ico"}, {"icns", "icns"}, {"cur", "cur"},   {"jpg", "jpeg"},
+        {"jpeg", "jpeg"}, {"jpe", "jpeg"}, {"jfif", "jpeg"},
+    };
+    for (const auto &f : formats) {
+        if (extension == f.extension)
+            return QByteArray(f.format);
+    }
+    return {};
+}
+
+// The text after the last dot of the file name (not of a folder), in lower case.
+std::string ExtensionMinuscule(const std::string &chemin)
+{
+    const auto debutNom = chemin.find_last_of("/\\");
+    const auto point = chemin.rfind('.');
+    if (point == std::string::npos || (debutNom != std::string::npos && point < debutNom))
+        return {};
+    std::string extension = chemin.substr(point + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    });
+    return extension;
+}
+
+// libjpeg fills whatever a truncated file lacks with grey and calls it a
+// success. Every scan of a complete file is followed by an end-of-image
+// marker; entropy-coded data never holds FF D9 or FF DA, so the last
+// start-of-scan marker must be followed by an end-of-image marker somewhere.
+bool JpegComplet(QByteArrayView octets)
+{
+    const qsizetype scan = octets.lastIndexOf(QByteArrayView("\xFF\xDA", 2));
+    if (scan < 0)
+        return true;  // no scan at all: the decoder reports that itself
+    return octets.indexOf(QByteArrayView("\xFF\xD9", 2), scan + 2) >= 0;
+}
+
+// Bytes a decoder needs to hold the picture while it decodes it: JPEG decodes
+// down to an eighth of each side, the others at full size (up to 8 bytes a
+// pixel for 16-bit PNG).
+std::int64_t OctetsDecodage(const QByteArray &format, QSize taille)
+{
+    const std::int64_t l = taille.width();
+    const std::int64_t h = taille.height();
+    if (format == "jpeg")
+        return ((l + 7) / 8) * ((h + 7) / 8) * 4;
+    return l * h * (format == "png" ? 8 : 4);
+}
+
+// Icon files hold several sizes of one picture; the pane shows the largest.
+void ChoisisPlusGrandeIcone(QImageReader &lecteur)
+{
+    const int nombre = lecteur.imageCount();
+    if (nombre <= 1)
+        return;
+    int meilleure = 0;
+    std::int64_t meilleureSurface = -1;
+    for (int i = 0; i < nombre; ++i) {
+        if (!lecteur.jumpToImage(i))
+            return;
+        const QSize t = lecteur.size();
+        const std::int64_t surface = std::int64_t(t.width()) * t.height();
+        if (surface > meilleureSurface) {
+            meilleureSurface = surface;
+            meilleure = i;
+        }
+    }
+    lecteur.jumpToImage(meilleure);
+}
+
+} // namespace
+
+QSize TailleAffichee(QSize taille)
+{
+    const std::int64_t l = taille.width();
+    const std::int64_t h = taille.height();
+    if (l <= 0 || h <= 0 || (l <= LargeurImage && h <= HauteurImage))
+        return taille;
+    std::int64_t largeur = LargeurImage;
+    std::int64_t hauteur = h * LargeurImage / l;
+    if (hauteur > HauteurImage) {
+        hauteur = HauteurImage;
+        largeur = l * HauteurImage / h;
+    }
+    return QSize(int(largeur), int(hauteur));
+}
+
+QImage ChargeImageAffichee(const std::string &chemin)
+{
+    QFile fichier(QString::fromStdString(chemin));
+    if (!fichier.open(QIODevice::ReadOnly))
+        throw ErreurOuverture(chemin);
+
+    const QByteArray format = FormatDeLExtension(ExtensionMinuscule(chemin));
+    if (format.isEmpty())
+        throw ErreurFichier("Unknown picture extension");
+
+    // A JPEG is read whole for the completeness check (it is compressed, so
+    // this is small next to the decoded picture); other kinds stream.
+    QByteArray octets;
+    QBuffer tampon(&octets);
+    QIODevice *source = &fichier;
+    if (format == "jpeg") {
+        octets = fichier.readAll();
+        if (!JpegComplet(QByteArrayView(octets)))
+            throw ErreurFichier("Premature end of JPEG file");
+        tampon.open(QIODevice::ReadOnly);
+        source = &tampon;
+    }
+
+    // The extension alone chooses the decoder, as the listing's mask does.
+    QImageReader lecteur(source, format);
+    lecteur.setAutoDetectImageFormat(false);
+    // Photos carry their orientation; show them upright as a viewer would.
+    lecteur.setAutoTransform(true);
+    if (format == "ico" || format == "cur" || format == "icns")
+        ChoisisPlusGrandeIcone(lecteur);
+
+    const QSize taille = lecteur.size();
+    if (taille.isValid()) {
+        // Decode straight at the drawn size: JPEG then uses its reduced DCT
+        // and never holds the full picture. A rotated photo is drawn with
+        // its sides swapped.
+        const bool tourne = lecteur.transformation() & QImageIOHandler::TransformationRotate90;
+        QSize affichee = TailleAffichee(tourne ? taille.transposed() : taille);
+        affichee = affichee.expandedTo(QSize(1, 1));
+        if (affichee != (tourne ? taille.transposed() : taille))
+            lecteur.setScaledSize(tourne ? affichee.transposed() : affichee);
+    }
+
+    QImage image = lecteur.read();
+    if (image.isNull()) {
+        const std::int64_t limite = std::int64_t(QImageReader::allocationLimit()) * 1024 * 1024;
+        if (taille.isValid() && limite > 0 && OctetsDecodage(format, taille) > limite) {
+            throw ErreurFichier(QStringLiteral("Picture too large to be shown: %1 x %2 pixels")
+                                    .arg(taille.width())
+                                    .arg(taille.height())
+                                    .toStdString());
+        }
+        QString message = lecteur.errorString();
+        if (message.isEmpty())
+            message = QStringLiteral("Unable to read image data");
+        throw ErreurFichier(message.toStdString());
+    }
+
+    // Decoders that know no size in advance (ICNS) decode in full first.
+    const QSize affichee = TailleAffichee(image.size()).expandedTo(QSize(1, 1));
+    if (affichee != image.size())
+        image = image.scaled(affichee, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
