@@ -67,7 +67,6 @@ void PrepareChamp(QWidget *champ, QLineEdit *edit, QToolButton *bouton, QStyle::
     bouton->setToolTip(bulle);
     champ->setFocusProxy(edit);
     champ->setFocusPolicy(edit->focusPolicy());
-    champ->setAttribute(Qt::WA_InputMethodEnabled);
     PlaceChamp(champ, edit, bouton);
 }
 
@@ -158,7 +157,7 @@ QPixmap Echantillon(std::int32_t couleur)
 TDirectoryEdit::TDirectoryEdit(QWidget *parent)
     : QWidget(parent), edit(new QLineEdit(this)), bouton(new QToolButton(this))
 {
-    PrepareChamp(this, edit, bouton, QStyle::SP_DirOpenIcon, QStringLiteral("Choisir un dossier"));
+    PrepareChamp(this, edit, bouton, QStyle::SP_DialogOpenButton, QStringLiteral("Choisir un dossier"));
     ChoisisDossier = [this](const QString &depart) {
         return QFileDialog::getExistingDirectory(this, QStringLiteral("Choisir un dossier"), depart);
     };
