@@ -51,14 +51,14 @@ void DefinisStylePane(TMemo *pane, int position)
 void DefinisCouleurTexte(TMemo *pane, std::int32_t couleur)
 {
     QPalette palette = pane->palette();
-    palette.setColor(QPalette::Text, CouleurQt(couleur));
+    palette.setColor(QPalette::Text, CouleurQt(couleur, QPalette::Text));
     pane->setPalette(palette);
 }
 
 void DefinisCouleurFond(TMemo *pane, std::int32_t couleur)
 {
     QPalette palette = pane->palette();
-    palette.setColor(QPalette::Base, CouleurQt(couleur));
+    palette.setColor(QPalette::Base, CouleurQt(couleur, QPalette::Base));
     pane->setPalette(palette);
 }
 
@@ -101,7 +101,6 @@ void TForm1::ChargeUneImage()
         MemoNarraComment->SetOctets("Manque le fichier de l'image\r\n\"" + chemin
                                     + "\".\r\nModifier la narration ou ajouter le fichier de l'image.\r\n");
         LabelGauche->setText(QString::fromStdString(entree));
-        LabelGauche->adjustSize();
         return;
     }
 
@@ -109,7 +108,6 @@ void TForm1::ChargeUneImage()
     // entry on screen.
     Image1->SetPicture(ChargeImageAffichee(chemin));
     LabelGauche->setText(QString::fromStdString(entree));
-    LabelGauche->adjustSize();
 
     EditFontSize->setText(QStringLiteral("12"));
     DefinisTexteStyle(ComboBoxFontStyle, "Normal");

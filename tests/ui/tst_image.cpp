@@ -1,0 +1,319 @@
+// Picture loading for the image area: drawn size, the picture kinds, and the
+// messages for files that cannot be shown.
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <stdexcept>
+
+#include "ui/image.h"
+
+namespace {
+
+// A picture whose top-left quarter is red and the rest blue, so that a
+// scaled copy still tells its corner and its orientation.
+QImage Mire(QSize taille, QColor coin = Qt::red, QColor reste = Qt::blue)
+{
+    QImage image(taille, QImage::Format_RGB32);
+    image.fill(reste);
+    QPainter peintre(&image);
+    peintre.fillRect(0, 0, taille.width() / 2, taille.height() / 2, coin);
+    return image;
+}
+
+void EcrisOctets(const QString &chemin, const QByteArray &octets)
+{
+    QFile fichier(chemin);
+    QVERIFY(fichier.open(QIODevice::WriteOnly));
+    QCOMPARE(fichier.write(octets), octets.size());
+}
+
+QByteArray LisOctets(const QString &chemin)
+{
+    QFile fichier(chemin);
+    if (!fichier.open(QIODevice::ReadOnly))
+        return {};
+    return fichier.readAll();
+}
+
+// The message of the error that loading raises, or "" when it loads.
+QString MessageDeChargement(const QString &chemin)
+{
+    try {
+        ChargeImageAffichee(chemin.toStdString());
+    } catch (const std::runtime_error &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+bool ProcheDe(QRgb pixel, QColor attendue)
+{
+    return qAbs(qRed(pixel) - attendue.red()) < 40 && qAbs(qGreen(pixel) - attendue.green()) < 40
+           && qAbs(qBlue(pixel) - attendue.blue()) < 40;
+}
+
+} // namespace
+
+class TstImage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void tailleAffichee_data();
+    void tailleAffichee();
+    void chaqueSorteDImage_data();
+    void chaqueSorteDImage();
+    void decodeALaTailleAffichee_data();
+    void decodeALaTailleAffichee();
+    void grandJpegJamaisEntier();
+    void erreurs_data();
+    void erreurs();
+    void jpegTronque();
+    void limiteDAllocation();
+    void plusGrandeIcone();
+    void photoTournee();
+
+private:
+    QTemporaryDir dossier;
+    int limiteOrigine = 0;
+    QString Chemin(const QString &nom) const { return dossier.filePath(nom); }
+};
+
+void TstImage::init()
+{
+    limiteOrigine = QImageReader::allocationLimit();
+}
+
+void TstImage::cleanup()
+{
+    QImageReader::setAllocationLimit(limiteOrigine);
+}
+
+void TstImage::tailleAffichee_data()
+{
+    QTest::addColumn<QSize>("image");
+    QTest::addColumn<QSize>("attendue");
+    QTest::newRow("wide, halved") << QSize(1280, 960) << QSize(640, 480);
+    QTest::newRow("tall, height bound") << QSize(800, 2000) << QSize(308, 772);
+    QTest::newRow("fits, never enlarged") << QSize(320, 240) << QSize(320, 240);
+    QTest::newRow("exactly the pane") << QSize(640, 772) << QSize(640, 772);
+    QTest::newRow("one pixel too wide") << QSize(641, 100) << QSize(640, 99);
+    QTest::newRow("narrow but too tall") << QSize(100, 1000) << QSize(77, 772);
+    // QSize::scaled rounds this one to 640 x 427.
+    QTest::newRow("rounds down") << QSize(6000, 4000) << QSize(640, 426);
+    QTest::newRow("no overflow") << QSize(2000000000, 2000000000) << QSize(640, 640);
+}
+
+void TstImage::tailleAffichee()
+{
+    QFETCH(QSize, image);
+    QFETCH(QSize, attendue);
+    QCOMPARE(TailleAffichee(image), attendue);
+}
+
+void TstImage::chaqueSorteDImage_data()
+{
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<bool>("couleurs");  // false: black and white kinds
+    QTest::newRow("bmp") << "a.bmp" << QByteArray("bmp") << true;
+    QTest::newRow("xpm") << "a.xpm" << QByteArray("xpm") << true;
+    QTest::newRow("png") << "a.png" << QByteArray("png") << true;
+    QTest::newRow("pbm") << "a.pbm" << QByteArray("pbm") << false;
+    QTest::newRow("pgm") << "a.pgm" << QByteArray("pgm") << false;
+    QTest::newRow("ppm") << "a.ppm" << QByteArray("ppm") << true;
+    QTest::newRow("ico") << "a.ico" << QByteArray("ico") << true;
+    QTest::newRow("icns") << "a.icns" << QByteArray("icns") << true;
+    QTest::newRow("cur") << "a.cur" << QByteArray("cur") << true;
+    QTest::newRow("jpg") << "a.jpg" << QByteArray("jpeg") << true;
+    QTest::newRow("jpeg") << "a.jpeg" << QByteArray("jpeg") << true;
+    QTest::newRow("jpe") << "a.jpe" << QByteArray("jpeg") << true;
+    QTest::newRow("jfif") << "a.jfif" << QByteArray("jpeg") << true;
+    QTest::newRow("upper-case extension") << "B.PNG" << QByteArray("png") << true;
+    QTest::newRow("mixed-case extension") << "c.JpEg" << QByteArray("jpeg") << true;
+    QTest::newRow("dots in the name") << "d.e.f.bmp" << QByteArray("bmp") << true;
+}
+
+void TstImage::chaqueSorteDImage()
+{
+    QFETCH(QString, nom);
+    QFETCH(QByteArray, format);
+    QFETCH(bool, couleurs);
+    const QString chemin = Chemin(nom);
+    QImageWriter ecrivain(chemin, format == "cur" ? QByteArray("ico") : format);
+    const QColor coin = couleurs ? QColor(Qt::red) : QColor(Qt::black);
+    const QColor reste = couleurs ? QColor(Qt::blue) : QColor(Qt::white);
+    QVERIFY2(ecrivain.write(Mire(QSize(64, 64), coin, reste)), qPrintable(ecrivain.errorString()));
+
+    const QImage image = ChargeImageAffichee(chemin.toStdString());
+    QCOMPARE(image.size(), QSize(64, 64));
+    QVERIFY(ProcheDe(image.pixel(0, 0), coin));
+    QVERIFY(ProcheDe(image.pixel(63, 63), reste));
+}
+
+void TstImage::decodeALaTailleAffichee_data()
+{
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<QSize>("taille");
+    QTest::addColumn<QSize>("attendue");
+    QTest::newRow("jpeg 1280x960") << "p.jpg" << QSize(1280, 960) << QSize(640, 480);
+    QTest::newRow("png 800x2000") << "p.png" << QSize(800, 2000) << QSize(308, 772);
+    QTest::newRow("bmp 320x240") << "p.bmp" << QSize(320, 240) << QSize(320, 240);
+    QTest::newRow("ppm 1281x10") << "p.ppm" << QSize(1281, 10) << QSize(640, 4);
+}
+
+void TstImage::decodeALaTailleAffichee()
+{
+    QFETCH(QString, nom);
+    QFETCH(QSize, taille);
+    QFETCH(QSize, attendue);
+    QVERIFY(Mire(taille).save(Chemin(nom)));
+    const QImage image = ChargeImageAffichee(Chemin(nom).toStdString());
+    QCOMPARE(image.size(), attendue);
+    QVERIFY(ProcheDe(image.pixel(0, 0), Qt::red));
+    QVERIFY(ProcheDe(image.pixel(attendue.width() - 1, attendue.height() - 1), Qt::blue));
+}
+
+void TstImage::grandJpegJamaisEntier()
+{
+    // 24 megapixels: 96 MB decoded in full, about 1.5 MB at an eighth of
+    // each side. A limit of 8 MB lets only the reduced decode through.
+    QVERIFY(Mire(QSize(6000, 4000)).save(Chemin("grand.jpg"), "jpeg", 80));
+    QImageReader::setAllocationLimit(8);
+    const QImage image = ChargeImageAffichee(Chemin("grand.jpg").toStdString());
+    QCOMPARE(image.size(), QSize(640, 426));
+    QVERIFY(ProcheDe(image.pixel(0, 0), Qt::red));
+    QVERIFY(ProcheDe(image.pixel(639, 425), Qt::blue));
+}
+
+void TstImage::erreurs_data()
+{
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<QByteArray>("octets");  // empty: nothing is created
+    QTest::addColumn<QString>("attendu");    // empty: any message that is not blank
+
+    QTest::newRow("missing file") << "absent.png" << QByteArray() << "Unable to open file \"%1\"";
+    QTest::newRow("a folder") << "dossier.png" << QByteArray() << "Unable to open file \"%1\"";
+    QTest::newRow("text file") << "notes.txt" << QByteArray("hello") << "Unknown picture extension";
+    QTest::newRow("no extension") << "sansextension" << QByteArray("x") << "Unknown picture extension";
+    QTest::newRow("dot in the folder only") << "sous.png/fichier" << QByteArray("x")
+                                            << "Unknown picture extension";
+    QTest::newRow("gif is not a kind") << "a.gif" << QByteArray("GIF89a") << "Unknown picture extension";
+    QTest::newRow("garbage jpeg") << "g.jpg" << QByteArray("garbage, not a picture") << QString();
+    QTest::newRow("empty jpeg") << "vide.jpg" << QByteArray("") << QString();
+    QTest::newRow("garbage png") << "g.png" << QByteArray("\x89PNG\r\n\x1a\n garbage") << QString();
+    QTest::newRow("garbage bmp") << "g.bmp" << QByteArray("BM garbage") << QString();
+}
+
+void TstImage::erreurs()
+{
+    QFETCH(QString, nom);
+    QFETCH(QByteArray, octets);
+    QFETCH(QString, attendu);
+    const QString chemin = Chemin(nom);
+    if (nom == "dossier.png") {
+        QVERIFY(QDir(dossier.path()).mkdir(nom));
+    } else if (nom.startsWith("sous.png/")) {
+        QVERIFY(QDir(dossier.path()).mkdir("sous.png"));
+        EcrisOctets(chemin, octets);
+    } else if (nom != "absent.png") {
+        EcrisOctets(chemin, octets);
+    }
+
+    const QString message = MessageDeChargement(chemin);
+    if (attendu.isEmpty())
+        QVERIFY2(!message.trimmed().isEmpty(), "a picture that cannot be decoded must raise a message");
+    else
+        QCOMPARE(message, attendu.contains("%1") ? attendu.arg(chemin) : attendu);
+}
+
+void TstImage::jpegTronque()
+{
+    // The forced decoder: a PNG named .jpg is not a JPEG.
+    QVERIFY(Mire(QSize(200, 100)).save(Chemin("png.jpg"), "png"));
+    QVERIFY(!MessageDeChargement(Chemin("png.jpg")).isEmpty());
+
+    // Cut in the middle of its picture data, libjpeg would fill the rest
+    // with grey and report success.
+    QImage photo(400, 300, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x ^ y) % 256));
+    QVERIFY(photo.save(Chemin("entier.jpg"), "jpeg", 90));
+    const QByteArray entier = LisOctets(Chemin("entier.jpg"));
+    EcrisOctets(Chemin("tronque.jpg"), entier.left(entier.size() * 2 / 3));
+    QCOMPARE(MessageDeChargement(Chemin("tronque.jpg")), QString("Premature end of JPEG file"));
+
+    // Data after the end of the picture is no fault.
+    EcrisOctets(Chemin("suite.jpg"), entier + QByteArray(100, 'z'));
+    QCOMPARE(MessageDeChargement(Chemin("suite.jpg")), QString());
+}
+
+void TstImage::limiteDAllocation()
+{
+    // Kinds that decode at full size before scaling: a picture over Qt's
+    // allocation limit gives a message, not a crash.
+    QVERIFY(Mire(QSize(1280, 960)).save(Chemin("limite.bmp")));
+    QImageReader::setAllocationLimit(1);
+    QCOMPARE(MessageDeChargement(Chemin("limite.bmp")),
+             QString("Picture too large to be shown: 1280 x 960 pixels"));
+}
+
+void TstImage::plusGrandeIcone()
+{
+    // An icon file with a 16-pixel and a 48-pixel image, in that order.
+    QByteArray petite, grande;
+    {
+        QBuffer b(&petite);
+        b.open(QIODevice::WriteOnly);
+        QVERIFY(Mire(QSize(16, 16)).save(&b, "png"));
+    }
+    {
+        QBuffer b(&grande);
+        b.open(QIODevice::WriteOnly);
+        QVERIFY(Mire(QSize(48, 48)).save(&b, "png"));
+    }
+    QByteArray ico;
+    QDataStream flux(&ico, QIODevice::WriteOnly);
+    flux.setByteOrder(QDataStream::LittleEndian);
+    flux << quint16(0) << quint16(1) << quint16(2);
+    const quint32 debut = 6 + 2 * 16;
+    flux << quint8(16) << quint8(16) << quint8(0) << quint8(0) << quint16(1) << quint16(32)
+         << quint32(petite.size()) << debut;
+    flux << quint8(48) << quint8(48) << quint8(0) << quint8(0) << quint16(1) << quint16(32)
+         << quint32(grande.size()) << quint32(debut + petite.size());
+    ico += petite;
+    ico += grande;
+    EcrisOctets(Chemin("double.ico"), ico);
+
+    QCOMPARE(ChargeImageAffichee(Chemin("double.ico").toStdString()).size(), QSize(48, 48));
+}
+
+void TstImage::photoTournee()
+{
+    // A photo stored 1280x960 whose orientation says "turn a quarter" is
+    // shown upright, 579x772, its red corner then at the top right.
+    QImageWriter ecrivain(Chemin("tournee.jpg"), "jpeg");
+    if (!ecrivain.supportsOption(QImageIOHandler::ImageTransformation))
+        QSKIP("this JPEG writer cannot record an orientation");
+    ecrivain.setTransformation(QImageIOHandler::TransformationRotate90);
+    QVERIFY(ecrivain.write(Mire(QSize(1280, 960))));
+
+    const QImage image = ChargeImageAffichee(Chemin("tournee.jpg").toStdString());
+    QCOMPARE(image.size(), QSize(579, 772));
+    QVERIFY(ProcheDe(image.pixel(578, 0), Qt::red));
+    QVERIFY(ProcheDe(image.pixel(0, 771), Qt::blue));
+}
+
+QTEST_MAIN(TstImage)
+#include "tst_image.moc"
