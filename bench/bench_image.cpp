@@ -1,0 +1,293 @@
+// Showing one picture: the viewer's decode at display size against libvips'
+// thumbnail into the same 640 x 772 box, the libjpeg-turbo 1/8 floor and the
+// naive full decode, for a 24 MP baseline JPEG, the same progressive and a
+// 24 MP PNG; and the memory one decode adds above idle, measured in a child
+// process.
+//
+// Usage: bench_image [benchmark flags] <inputs folder made by bench_entrees>
+// (started again by itself as: bench_image --memoire=<way> <picture> <warm-up picture>)
+
+#include <setjmp.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+#include <vips/vips.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QString>
+
+#include "bench/commun.h"
+#include "storage/preferences.h"
+#include "ui/controles.h"
+#include "ui/garde.h"
+#include "ui/image.h"
+#include "ui/tform1.h"
+
+namespace {
+
+// Set by the error handler installed in main: an entry that failed to show.
+bool erreurSignalee = false;
+
+struct ErreurJpeg
+{
+    jpeg_error_mgr mgr;
+    jmp_buf saut;
+};
+
+void SortieJpeg(j_common_ptr cinfo)
+{
+    longjmp(reinterpret_cast<ErreurJpeg *>(cinfo->err)->saut, 1);
+}
+
+// The floor: libjpeg-turbo's DCT-scaled decode at 1/8, no resampling.
+bool DecodeHuitieme(const std::string &chemin, std::vector<unsigned char> &pixels)
+{
+    FILE *f = std::fopen(chemin.c_str(), "rb");
+    if (!f)
+        return false;
+    jpeg_decompress_struct cinfo;
+    ErreurJpeg erreur;
+    cinfo.err = jpeg_std_error(&erreur.mgr);
+    erreur.mgr.error_exit = SortieJpeg;
+    if (setjmp(erreur.saut)) {
+        jpeg_destroy_decompress(&cinfo);
+        std::fclose(f);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, f);
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = 8;
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    const std::size_t pas = std::size_t(cinfo.output_width) * cinfo.output_components;
+    pixels.resize(pas * cinfo.output_height);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW ligne = &pixels[pas * cinfo.output_scanline];
+        jpeg_read_scanlines(&cinfo, &ligne, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(f);
+    return true;
+}
+
+// libvips' thumbnail into the box, pixels computed into memory.
+bool VignetteVips(const std::string &chemin, std::size_t &octets)
+{
+    VipsImage *image = nullptr;
+    if (vips_thumbnail(chemin.c_str(), &image, LargeurImage, "height", HauteurImage, nullptr) != 0) {
+        vips_error_clear();
+        return false;
+    }
+    octets = 0;
+    void *memoire = vips_image_write_to_memory(image, &octets);
+    g_object_unref(image);
+    if (!memoire)
+        return false;
+    g_free(memoire);
+    return true;
+}
+
+QImage Naive(const std::string &chemin)
+{
+    const QImage complete(QString::fromStdString(chemin));
+    return complete.scaled(QSize(LargeurImage, HauteurImage), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+bool DansLaBoite(const QImage &image)
+{
+    return !image.isNull() && image.width() <= LargeurImage && image.height() <= HauteurImage;
+}
+
+// One decode by the named way; false when it failed.
+bool Decode(const std::string &maniere, const std::string &chemin)
+{
+    if (maniere == "quorvel") {
+        try {
+            return DansLaBoite(ChargeImageAffichee(chemin));
+        } catch (const std::exception &) {
+            return false;
+        }
+    }
+    if (maniere == "vips") {
+        std::size_t octets = 0;
+        return VignetteVips(chemin, octets);
+    }
+    if (maniere == "libjpeg_1_8") {
+        std::vector<unsigned char> pixels;
+        return DecodeHuitieme(chemin, pixels);
+    }
+    if (maniere == "naive")
+        return DansLaBoite(Naive(chemin));
+    return false;
+}
+
+// Child mode: after a warm-up decode of a small picture of the same kind
+// (libraries loaded, decoders initialised: the program at idle), how many kB
+// the peak resident size grows during one decode of the picture.
+int MesureMemoire(const std::string &maniere, const std::string &chemin, const std::string &petite)
+{
+    if (!Decode(maniere, petite) || !ResetPicMemoire())
+        return 1;
+    const long avant = PicMemoireKo();
+    if (!Decode(maniere, chemin))
+        return 1;
+    const long apres = PicMemoireKo();
+    std::printf("%ld\n", apres - avant);
+    return 0;
+}
+
+void Temps(benchmark::State &state, const std::string &maniere, const std::string &chemin)
+{
+    if (!Decode(maniere, chemin)) {
+        state.SkipWithError((maniere + " could not decode " + chemin).c_str());
+        return;
+    }
+    for (auto _ : state)
+        if (!Decode(maniere, chemin)) {
+            state.SkipWithError((maniere + " could not decode " + chemin).c_str());
+            return;
+        }
+}
+
+void Memoire(benchmark::State &state, const std::string &maniere, const std::string &chemin,
+             const std::string &petite)
+{
+    double ko = 0;
+    for (auto _ : state) {
+        std::string sortie;
+        const double duree = LanceProcessus({ProgrammeCourant(), "--memoire=" + maniere, chemin, petite}, &sortie);
+        if (duree < 0 || sortie.empty()) {
+            state.SkipWithError((maniere + ": the memory child failed (decode, or /proc/self/clear_refs)").c_str());
+            return;
+        }
+        ko = std::strtod(sortie.c_str(), nullptr);
+    }
+    state.counters["MB"] = ko / 1024.0;
+}
+
+// The viewer's whole load path for one entry: ChargeUneImage on a one-entry
+// narration (file checks, decode, side files). The narration text is changed
+// between rounds so that no kept picture is reused.
+void Entree(benchmark::State &state, TForm1 *form, const std::string &dossier, const std::string &nom)
+{
+    form->AppliqueDossierTravail(dossier);
+    const std::string textes[2] = {nom + "\r\n", nom + "\r\n\r\n"};
+    int tour = 0;
+    erreurSignalee = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        form->MemoDefinirNarration->SetOctets(textes[tour++ % 2]);
+        NarrationPos = 1;
+        form->Image1->Clear();
+        state.ResumeTiming();
+        Protege([&] { form->ChargeUneImage(); });
+        if (erreurSignalee || form->Image1->Picture().isNull()) {
+            state.SkipWithError("ChargeUneImage showed no picture");
+            return;
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc == 4 && std::strncmp(argv[1], "--memoire=", 10) == 0) {
+        const std::string maniere = argv[1] + 10;
+        if (maniere == "vips") {
+            if (VIPS_INIT(argv[0]) != 0)
+                return 1;
+            vips_cache_set_max(0);
+            return MesureMemoire(maniere, argv[2], argv[3]);
+        }
+        QApplication app(argc, argv);
+        return MesureMemoire(maniere, argv[2], argv[3]);
+    }
+
+    benchmark::Initialize(&argc, argv);
+    const std::string dossier = DossierEntrees(argc, argv);
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (VIPS_INIT(argv[0]) != 0)
+        return 1;
+    // Every call must do the work: no operation cache between rounds.
+    vips_cache_set_max(0);
+    QApplication app(argc, argv);
+    // The window's preferences go to a throw-away folder.
+    const std::string maison = dossier + "/maison";
+    std::filesystem::create_directories(maison);
+    setenv("HOME", maison.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (maison + "/.config").c_str(), 1);
+    DefinisFichierProgramme(QCoreApplication::applicationFilePath().toStdString());
+    DefinisGestionnaireErreur([](const QString &) { erreurSignalee = true; });
+    TForm1 form;
+
+    struct Cas
+    {
+        const char *genre;
+        const char *fichier;
+        const char *petite;
+        std::vector<std::string> manieres;
+    };
+    const Cas cas[] = {
+        {"jpeg", "photo.jpg", "petite.jpg", {"quorvel", "vips", "libjpeg_1_8", "naive"}},
+        {"progressive", "photo_progressive.jpg", "petite.jpg", {"quorvel", "vips", "libjpeg_1_8", "naive"}},
+        {"png", "photo.png", "petite.png", {"quorvel", "vips", "naive"}},
+    };
+    for (const Cas &c : cas) {
+        const std::string chemin = dossier + "/" + c.fichier;
+        const std::string petite = dossier + "/" + c.petite;
+        const bool lent = std::string(c.genre) == "png";
+        for (const std::string &m : c.manieres) {
+            benchmark::RegisterBenchmark(("image/" + std::string(c.genre) + "/" + m).c_str(), Temps, m, chemin)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(lent || m == "naive" ? 1 : 3)
+                ->Repetitions(lent ? 5 : 7);
+        }
+        for (const std::string &m : c.manieres) {
+            if (m == "libjpeg_1_8")
+                continue;
+            benchmark::RegisterBenchmark(("memoire/" + std::string(c.genre) + "/" + m).c_str(), Memoire, m, chemin,
+                                         petite)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1)
+                ->Repetitions(3);
+        }
+    }
+    benchmark::RegisterBenchmark("image/jpeg/entree", Entree, &form, dossier, std::string("photo.jpg"))
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3)
+        ->Repetitions(7);
+
+    using F = Figure;
+    return LanceFigures({
+        {"Show a 24 MP baseline JPEG", "image/jpeg/quorvel", "image/jpeg/vips", F::Rapport, 0.85},
+        {"Show a 24 MP progressive JPEG", "image/progressive/quorvel", "image/progressive/vips", F::Rapport, 1.1},
+        {"Show a 24 MP PNG", "image/png/quorvel", "image/png/vips", F::Rapport, 1.0},
+        {"Extra memory, baseline JPEG", "memoire/jpeg/quorvel", "memoire/jpeg/vips", F::Plafond, 10, "MB", "MB"},
+        {"Whole entry (ChargeUneImage), baseline JPEG", "image/jpeg/entree", "image/jpeg/vips", F::Information},
+        {"Baseline JPEG against the 1/8 DCT floor", "image/jpeg/quorvel", "image/jpeg/libjpeg_1_8", F::Information},
+        {"Progressive JPEG against the 1/8 DCT floor", "image/progressive/quorvel", "image/progressive/libjpeg_1_8",
+         F::Information},
+        {"Naive full decode + smooth scale, baseline JPEG", "image/jpeg/naive", "image/jpeg/vips", F::Information},
+        {"Naive full decode + smooth scale, progressive JPEG", "image/progressive/naive", "image/progressive/vips",
+         F::Information},
+        {"Naive full decode + smooth scale, PNG", "image/png/naive", "image/png/vips", F::Information},
+        {"Extra memory, progressive JPEG", "memoire/progressive/quorvel", "memoire/progressive/vips",
+         F::Information, 0, "MB", "MB"},
+        {"Extra memory, PNG", "memoire/png/quorvel", "memoire/png/vips", F::Information, 0, "MB", "MB"},
+        {"Extra memory, naive baseline JPEG", "memoire/jpeg/naive", "memoire/jpeg/vips", F::Information, 0, "MB",
+         "MB"},
+    });
+}

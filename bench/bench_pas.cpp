@@ -1,0 +1,157 @@
+// Stepping through 24 MP photos at a person's pace: from the click on
+// "Suivant" to the next entry shown, after the previous entry was shown and
+// the program idled for a moment, against the fastest whole-process JPEG
+// decode to that size, `djpeg -scale 1/8`.
+//
+// Usage: bench_pas [benchmark flags] <inputs folder made by bench_entrees>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "bench/commun.h"
+#include "storage/narration.h"
+#include "storage/preferences.h"
+#include "ui/controles.h"
+#include "ui/garde.h"
+#include "ui/tform1.h"
+
+namespace {
+
+bool erreurSignalee = false;
+
+std::string LisFichier(const std::string &chemin)
+{
+    std::ifstream f(chemin, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// Whether the entry at `position` is on screen: its name under a picture that
+// is not the one shown before.
+bool Montree(TForm1 *form, int position, qint64 avant)
+{
+    const QString nom = QString::fromStdString(EntreeNarration(form->TexteNarration(), position));
+    const QImage &image = form->Image1->Picture();
+    return NarrationPos == position && form->LabelGauche->text() == nom && !image.isNull()
+        && image.cacheKey() != avant;
+}
+
+// Processes events until the entry is shown; false after `limite` ms.
+bool AttendsMontree(TForm1 *form, int position, qint64 avant, int limite)
+{
+    QElapsedTimer chrono;
+    chrono.start();
+    while (!Montree(form, position, avant)) {
+        if (erreurSignalee || chrono.elapsed() > limite)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// The user looks at the entry: pending work runs, then the program idles.
+void Regarde(int ms)
+{
+    QCoreApplication::processEvents();
+    if (ms > 0)
+        QTest::qWait(ms);
+}
+
+void Suivant(benchmark::State &state, TForm1 *form, int pause)
+{
+    erreurSignalee = false;
+    const int nombre = NombreEntrees(form->TexteNarration());
+    for (auto _ : state) {
+        if (NarrationPos < 1 || NarrationPos >= nombre) {
+            const qint64 avant = form->Image1->Picture().cacheKey();
+            form->ButtonDebut->click();
+            if (!AttendsMontree(form, 1, avant, 5000)) {
+                state.SkipWithError("\"Début\" did not show the first entry");
+                return;
+            }
+        }
+        Regarde(pause);
+        const int position = NarrationPos + 1;
+        const qint64 avant = form->Image1->Picture().cacheKey();
+        const auto debut = std::chrono::steady_clock::now();
+        form->ButtonAvance->click();
+        const bool montree = AttendsMontree(form, position, avant, 5000);
+        const auto fin = std::chrono::steady_clock::now();
+        if (!montree) {
+            state.SkipWithError("\"Suivant\" did not show the next entry");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(fin - debut).count());
+    }
+}
+
+void Djpeg(benchmark::State &state, const std::string &photo)
+{
+    const std::vector<std::string> commande = {"djpeg", "-scale", "1/8", photo};
+    if (LanceProcessus(commande) < 0) {
+        state.SkipWithError("djpeg could not decode the photo (is libjpeg-turbo-progs installed?)");
+        return;
+    }
+    for (auto _ : state) {
+        const double secondes = LanceProcessus(commande);
+        if (secondes < 0) {
+            state.SkipWithError("djpeg failed");
+            return;
+        }
+        state.SetIterationTime(secondes);
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    benchmark::Initialize(&argc, argv);
+    const std::string entrees = DossierEntrees(argc, argv);
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string maison = entrees + "/maison";
+    std::filesystem::create_directories(maison);
+    setenv("HOME", maison.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (maison + "/.config").c_str(), 1);
+    QApplication app(argc, argv);
+    DefinisFichierProgramme(QCoreApplication::applicationFilePath().toStdString());
+    DefinisGestionnaireErreur([](const QString &) { erreurSignalee = true; });
+    TForm1 form;
+    form.show();
+    form.AppliqueDossierTravail(entrees + "/pas");
+    form.MemoDefinirNarration->SetOctets(LisFichier(entrees + "/pas/pas.narration"));
+    Regarde(0);
+
+    benchmark::RegisterBenchmark("pas/djpeg_1_8", Djpeg, entrees + "/photo.jpg")
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(5)
+        ->Repetitions(5);
+    benchmark::RegisterBenchmark("pas/suivant", Suivant, &form, 300)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(7)
+        ->Repetitions(3);
+    benchmark::RegisterBenchmark("pas/suivant_sans_pause", Suivant, &form, 0)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(7)
+        ->Repetitions(3);
+
+    return LanceFigures({
+        {"Step to the next 24 MP JPEG at a person's pace", "pas/suivant", "pas/djpeg_1_8", Figure::Rapport, 0.3},
+        {"Step to the next 24 MP JPEG without a pause", "pas/suivant_sans_pause", "pas/djpeg_1_8",
+         Figure::Information},
+    });
+}
