@@ -1,0 +1,281 @@
+// The help pages: captions, the structure of each page, the statements that
+// must agree with the program, and how the window shows them.
+
+#include <QAbstractTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include "storage/listing.h"
+#include "ui/aide.h"
+#include "ui/tform1.h"
+
+namespace {
+
+// The help fields are about 1200 x 770 pixels, without scroll bars, in a small
+// fixed-pitch font. These bounds leave room for a somewhat larger font than
+// ours; tientDansLesChamps measures the real one.
+const int LargeurMaxLigne = 150;
+const int NombreMaxLignes = 48;
+
+const char *const NomsMemos[] = {
+    "MemoAideP1", "MemoAideP2", "MemoAideP3", "MemoAideP4", "MemoAideP5", "MemoAideAPropos",
+};
+
+// The lines of a page as the field shows them; a final line break ends the
+// last line rather than starting another.
+QStringList Lignes(int page)
+{
+    QString texte = TexteAide(page);
+    if (texte.endsWith(QLatin1Char('\n')))
+        texte.chop(1);
+    return texte.split(QLatin1Char('\n'));
+}
+
+const QRegularExpression &ExprTitre()
+{
+    static const QRegularExpression expr(QStringLiteral("^\\d+\\.\\d+ "));
+    return expr;
+}
+
+// The lines of one section, heading excluded, up to the next empty line.
+QStringList Section(int page, const QString &titre)
+{
+    const QStringList lignes = Lignes(page);
+    QStringList corps;
+    for (qsizetype i = lignes.indexOf(titre) + 1; i > 0 && i < lignes.size() && !lignes[i].isEmpty(); ++i)
+        corps << lignes[i];
+    return corps;
+}
+
+} // namespace
+
+class tst_Aide : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void titres();
+    void sections_data();
+    void sections();
+    void introduction();
+    void masqueDesImages();
+    void aPropos();
+    void dimensions_data();
+    void dimensions();
+    void fenetre();
+    void saisie();
+    void tientDansLesChamps();
+
+private:
+    QTemporaryDir home;
+};
+
+void tst_Aide::initTestCase()
+{
+    // The window reads its preferences from the user's folders at construction.
+    QVERIFY(home.isValid());
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
+}
+
+void tst_Aide::titres()
+{
+    const QStringList attendus = {
+        "1. Assembler les images", "2. Ordonner les images", "3. Entrer les commentaires",
+        "4. Formater les textes",  "5. Visionner une narration", "A propos",
+    };
+    for (int page = 1; page <= 6; ++page) {
+        QCOMPARE(TitrePageAide(page), attendus[page - 1]);
+        QVERIFY2(!TexteAide(page).isEmpty(), qPrintable(QString::number(page)));
+    }
+    QVERIFY(TitrePageAide(0).isEmpty());
+    QVERIFY(TexteAide(7).isEmpty());
+}
+
+void tst_Aide::sections_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QStringList>("titres");
+
+    QTest::newRow("1") << 1 << QStringList{
+        "1.1 FICHIERS D'IMAGES", "1.2 NARRATIONS", "1.3 DOSSIERS DE NARRATIONS", "1.4 DOSSIER DE TRAVAIL"};
+    QTest::newRow("2") << 2 << QStringList{
+        "2.1 NOTION DE NARRATION", "2.2 CREATION D'UNE NARRATION", "2.3 MODIFICATION D'UNE NARRATION",
+        "2.4 SUPPRESSION D'UNE NARRATION"};
+    QTest::newRow("3") << 3 << QStringList{
+        "3.1 CORRESPONDANCE ENTRE IMAGES ET COMMENTAIRES",
+        "3.2 CREATION D'UN COMMENTAIRE AVEC LE \"PALIMBO\"",
+        "3.3 CREATION D'UN COMMENTAIRE AVEC UN TRAITEMENT DE TEXTES",
+        "3.4 MODIFICATION D'UN COMMENTAIRE", "3.5 SUPPRESSION D'UN COMMENTAIRE",
+        "3.6 BARRE DE DEFILEMENT VERTICAL DU COMMENTAIRE (ou \"ascenseur\")"};
+    QTest::newRow("4") << 4 << QStringList{
+        "4.1 NOTION DE FORMATAGE", "4.2 FORMAT PAR DEFAUT", "4.3 LIMITATION", "4.4 MODIFIER LE FORMAT",
+        "4.5 RELATION ENTRE FORMAT ET COMMENTAIRE"};
+    QTest::newRow("5") << 5 << QStringList{"5.1 OUVRIR UNE NARRATION", "5.2 NAVIGUER DANS UNE NARRATION"};
+}
+
+// Headings in order, each after one empty line and followed by its body;
+// list items indented; one to three empty lines closing the page.
+void tst_Aide::sections()
+{
+    QFETCH(int, page);
+    QFETCH(QStringList, titres);
+
+    const QStringList lignes = Lignes(page);
+    QStringList trouves;
+    for (qsizetype i = 0; i < lignes.size(); ++i) {
+        const QString &ligne = lignes[i];
+        if (ExprTitre().match(ligne).hasMatch()) {
+            trouves << ligne;
+            QVERIFY2(i == 0 || lignes[i - 1].isEmpty(), qPrintable(ligne));
+            QVERIFY2(i < 2 || !lignes[i - 2].isEmpty(), qPrintable(ligne));
+            QVERIFY2(i + 1 < lignes.size() && !lignes[i + 1].trimmed().isEmpty(), qPrintable(ligne));
+        }
+        static const QRegularExpression element(QStringLiteral("^(-|\\d+\\.) "));
+        QVERIFY2(!element.match(ligne).hasMatch(), qPrintable(QStringLiteral("not indented: ") + ligne));
+        QVERIFY2(ligne == ligne.trimmed() || !ligne.trimmed().isEmpty(), "blank line with spaces");
+    }
+    QCOMPARE(trouves, titres);
+    // Pages 2 to 5 start with their first heading.
+    QCOMPARE(lignes.indexOf(titres.first()) == 0, page != 1);
+
+    qsizetype vides = 0;
+    while (vides < lignes.size() && lignes[lignes.size() - 1 - vides].isEmpty())
+        ++vides;
+    QVERIFY2(vides >= 1 && vides <= 3, qPrintable(QString::number(vides)));
+    QVERIFY(!TexteAide(page).contains(QLatin1Char('\r')));
+}
+
+void tst_Aide::introduction()
+{
+    const QStringList lignes = Lignes(1);
+    QVERIFY(lignes.size() > 6);
+    QCOMPARE(lignes[0], QStringLiteral("L'application \"Palimbo (Quorvel.exe)\" permet"));
+    for (int i = 1; i <= 4; ++i)
+        QVERIFY2(lignes[i].startsWith(QStringLiteral("   - ")), qPrintable(lignes[i]));
+    QCOMPARE(lignes[5], QString());
+    QCOMPARE(lignes[6], QStringLiteral("1.1 FICHIERS D'IMAGES"));
+}
+
+// The guide must name exactly the kinds that the listing shows, in its order.
+void tst_Aide::masqueDesImages()
+{
+    const QStringList motifs = QString::fromUtf8(MasqueImages).split(QLatin1Char(';'));
+    QCOMPARE(motifs.size(), 13);
+
+    const QString corps = Section(1, QStringLiteral("1.1 FICHIERS D'IMAGES")).join(QLatin1Char('\n'));
+    QVERIFY(corps.contains(motifs.join(QStringLiteral("; "))));
+
+    QStringList cites;
+    static const QRegularExpression motif(QStringLiteral("\\*\\.\\w+"));
+    for (auto it = motif.globalMatch(corps); it.hasNext();)
+        cites << it.next().captured();
+    QCOMPARE(cites, motifs);
+}
+
+void tst_Aide::aPropos()
+{
+    const QStringList lignes = Lignes(6);
+    // Our own lines stand between the two fixed parts.
+    QVERIFY(lignes.size() > 5);
+    QCOMPARE(lignes[0], QStringLiteral("A propos de l'application \"Palimbo (Quorvel.exe)\""));
+    QCOMPARE(lignes[1], QString());
+    QCOMPARE(lignes[2], QStringLiteral("Logiciel gratuit (freeware)"));
+    QCOMPARE(lignes[lignes.size() - 2], QStringLiteral("Version 2009-11-12-A"));
+    QCOMPARE(lignes.last(), QString());
+}
+
+void tst_Aide::dimensions_data()
+{
+    QTest::addColumn<int>("page");
+    for (int page = 1; page <= 6; ++page)
+        QTest::newRow(qPrintable(TitrePageAide(page))) << page;
+}
+
+void tst_Aide::dimensions()
+{
+    QFETCH(int, page);
+    const QStringList lignes = Lignes(page);
+    QVERIFY2(lignes.size() <= NombreMaxLignes, qPrintable(QString::number(lignes.size())));
+    for (const QString &ligne : lignes)
+        QVERIFY2(ligne.size() <= LargeurMaxLigne, qPrintable(ligne));
+}
+
+void tst_Aide::fenetre()
+{
+    TForm1 form;
+    auto *pages = form.findChild<QTabWidget *>(QStringLiteral("PageControlAide"));
+    QVERIFY(pages);
+    QCOMPARE(pages->count(), 6);
+    QCOMPARE(pages->currentIndex(), 0);
+    for (int i = 0; i < 6; ++i) {
+        const QString nom = QString::fromLatin1(NomsMemos[i]);
+        QCOMPARE(pages->tabText(i), TitrePageAide(i + 1));
+        QCOMPARE(pages->widget(i)->objectName(), QStringLiteral("TabSheet%1").arg(i + 1));
+        auto *memo = pages->widget(i)->findChild<QPlainTextEdit *>(nom);
+        QVERIFY2(memo, qPrintable(nom));
+        QCOMPARE(memo->toPlainText(), TexteAide(i + 1));
+        QCOMPARE(memo->isReadOnly(), i != 2);
+        QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    }
+}
+
+// Page 3 takes what the user types, for the run only; the others ignore it.
+void tst_Aide::saisie()
+{
+    TForm1 form;
+    for (int i = 0; i < 6; ++i) {
+        auto *memo = form.findChild<QPlainTextEdit *>(QString::fromLatin1(NomsMemos[i]));
+        QVERIFY(memo);
+        memo->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(memo, QStringLiteral("xyz"));
+        QTest::keyClick(memo, Qt::Key_Delete);
+        const QString attendu = i == 2 ? QStringLiteral("xyz") + TexteAide(3).mid(1) : TexteAide(i + 1);
+        QCOMPARE(memo->toPlainText(), attendu);
+    }
+    // A new window shows the stored text again.
+    TForm1 autre;
+    QCOMPARE(autre.findChild<QPlainTextEdit *>(QStringLiteral("MemoAideP3"))->toPlainText(), TexteAide(3));
+}
+
+// In the window's own font no line wraps and every line that carries text is
+// within the visible height.
+void tst_Aide::tientDansLesChamps()
+{
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *onglets = form.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+    auto *pages = form.findChild<QTabWidget *>(QStringLiteral("PageControlAide"));
+    QVERIFY(onglets && pages);
+    onglets->setCurrentWidget(onglets->findChild<QWidget *>(QStringLiteral("TSAide")));
+    for (int i = 0; i < 6; ++i) {
+        pages->setCurrentIndex(i);
+        auto *memo = pages->widget(i)->findChild<QPlainTextEdit *>(QString::fromLatin1(NomsMemos[i]));
+        QVERIFY(memo && memo->isVisible());
+        QAbstractTextDocumentLayout *mise = memo->document()->documentLayout();
+        // The field is clipped by its page when it starts above it.
+        const int hauteurVisible = memo->viewport()->height() + qMin(0, memo->y());
+        qreal bas = memo->document()->documentMargin();
+        qreal basTexte = bas;
+        for (QTextBlock bloc = memo->document()->begin(); bloc.isValid(); bloc = bloc.next()) {
+            bas += mise->blockBoundingRect(bloc).height();
+            QVERIFY2(bloc.layout()->lineCount() == 1,
+                     qPrintable(QStringLiteral("%1 wraps: %2").arg(NomsMemos[i], bloc.text())));
+            if (!bloc.text().isEmpty())
+                basTexte = bas;
+        }
+        QVERIFY2(basTexte <= hauteurVisible,
+                 qPrintable(QStringLiteral("%1: %2 > %3").arg(NomsMemos[i]).arg(basTexte).arg(hauteurVisible)));
+    }
+}
+
+QTEST_MAIN(tst_Aide)
+#include "tst_aide.moc"
