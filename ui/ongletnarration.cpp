@@ -13,6 +13,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStringDecoder>
 
 #include "storage/commentaire.h"
 #include "storage/entiers.h"
@@ -62,6 +63,15 @@ void DefinisCouleurFond(TMemo *pane, std::int32_t couleur)
     pane->setPalette(palette);
 }
 
+// Text of a format line for a control. QString::fromUtf8 drops a leading
+// byte-order mark; here it must stay, so that a size line that starts with
+// one is invalid, as its bytes are.
+QString TexteDeLigne(const std::string &ligne)
+{
+    QStringDecoder decodeur(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decodeur.decode(QByteArrayView(ligne.data(), static_cast<qsizetype>(ligne.size())));
+}
+
 // Setting the style box's text selects the entry it names, letter case
 // ignored, or none; the box shows the text exactly as given. The change
 // handler stays quiet: ChargeUneImage applies the format itself, once every
@@ -70,7 +80,7 @@ void DefinisTexteStyle(QComboBox *boite, const std::string &texte)
 {
     const QSignalBlocker silence(boite);
     boite->setCurrentIndex(IndexStyle(texte));
-    boite->setEditText(QString::fromStdString(texte));
+    boite->setEditText(TexteDeLigne(texte));
 }
 
 } // namespace
@@ -115,7 +125,7 @@ void TForm1::ChargeUneImage()
     ColorBoxFond->SetSelected(clSilver);
 
     if (const std::optional<FormatCommentaire> format = LisFormat(chemin)) {
-        EditFontSize->setText(QString::fromStdString(format->taille));
+        EditFontSize->setText(TexteDeLigne(format->taille));
         DefinisTexteStyle(ComboBoxFontStyle, format->style);
         ColorBoxPolice->SetSelected(format->police);
         ColorBoxFond->SetSelected(format->fond);
