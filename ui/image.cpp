@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 #include <QBuffer>
 #include <QByteArray>
@@ -57,6 +58,45 @@ bool JpegComplet(QByteArrayView octets)
     if (scan < 0)
         return true;  // no scan at all: the decoder reports that itself
     return octets.indexOf(QByteArrayView("\xFF\xD9", 2), scan + 2) >= 0;
+}
+
+std::uint32_t Mot32(const QByteArray &o, int i)
+{
+    return std::uint32_t(std::uint8_t(o[i])) | std::uint32_t(std::uint8_t(o[i + 1])) << 8
+           | std::uint32_t(std::uint8_t(o[i + 2])) << 16 | std::uint32_t(std::uint8_t(o[i + 3])) << 24;
+}
+
+std::uint16_t Mot16(const QByteArray &o, int i)
+{
+    return std::uint16_t(std::uint8_t(o[i]) | std::uint8_t(o[i + 1]) << 8);
+}
+
+// Qt's BMP decoder accepts an uncompressed file cut short and leaves the
+// missing rows undefined. The header tells how many bytes the rows take.
+bool BmpComplet(const QByteArray &entete, qint64 tailleFichier)
+{
+    if (entete.size() < 26 || !entete.startsWith("BM"))
+        return true;  // the decoder judges it
+    const std::uint32_t debutPixels = Mot32(entete, 10);
+    const std::uint32_t tailleEntete = Mot32(entete, 14);
+    std::int64_t largeur = 0, hauteur = 0, bits = 0, compression = 0;
+    if (tailleEntete == 12) {
+        largeur = Mot16(entete, 18);
+        hauteur = Mot16(entete, 20);
+        bits = Mot16(entete, 24);
+    } else if (tailleEntete >= 40 && entete.size() >= 34) {
+        largeur = std::int32_t(Mot32(entete, 18));
+        hauteur = std::int32_t(Mot32(entete, 22));
+        bits = Mot16(entete, 28);
+        compression = Mot32(entete, 30);
+    } else {
+        return true;
+    }
+    // Run-length and embedded JPEG/PNG data have no fixed size.
+    if (compression != 0 && compression != 3 && compression != 6)
+        return true;
+    const std::int64_t ligne = (std::abs(largeur) * bits + 31) / 32 * 4;
+    return tailleFichier >= std::int64_t(debutPixels) + ligne * std::abs(hauteur);
 }
 
 // Bytes a decoder needs to hold the picture while it decodes it: JPEG decodes
@@ -121,6 +161,7 @@ QImage ChargeImageAffichee(const std::string &chemin)
 
     // A JPEG is read whole for the completeness check (it is compressed, so
     // this is small next to the decoded picture); other kinds stream.
+    const QByteArray entete = format == "bmp" ? fichier.peek(34) : QByteArray();
     QByteArray octets;
     QBuffer tampon(&octets);
     QIODevice *source = &fichier;
@@ -153,6 +194,8 @@ QImage ChargeImageAffichee(const std::string &chemin)
     }
 
     QImage image = lecteur.read();
+    if (!image.isNull() && format == "bmp" && !BmpComplet(entete, fichier.size()))
+        throw ErreurFichier("Premature end of BMP file");
     if (image.isNull()) {
         const std::int64_t limite = std::int64_t(QImageReader::allocationLimit()) * 1024 * 1024;
         if (taille.isValid() && limite > 0 && OctetsDecodage(format, taille) > limite) {

@@ -78,7 +78,9 @@ private slots:
     void grandJpegJamaisEntier();
     void erreurs_data();
     void erreurs();
-    void jpegTronque();
+    void fichiersTronques_data();
+    void fichiersTronques();
+    void formatImpose();
     void limiteDAllocation();
     void plusGrandeIcone();
     void photoTournee();
@@ -237,26 +239,48 @@ void TstImage::erreurs()
         QCOMPARE(message, attendu.contains("%1") ? attendu.arg(chemin) : attendu);
 }
 
-void TstImage::jpegTronque()
+void TstImage::fichiersTronques_data()
 {
-    // The forced decoder: a PNG named .jpg is not a JPEG.
-    QVERIFY(Mire(QSize(200, 100)).save(Chemin("png.jpg"), "png"));
-    QVERIFY(!MessageDeChargement(Chemin("png.jpg")).isEmpty());
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<int>("format");      // QImage::Format of the picture saved
+    QTest::addColumn<int>("garde");       // percentage of the file kept; over 100 adds bytes
+    QTest::addColumn<QString>("message"); // empty: it loads
 
-    // Cut in the middle of its picture data, libjpeg would fill the rest
-    // with grey and report success.
-    QImage photo(400, 300, QImage::Format_RGB32);
+    // Cut in the middle of their pixel data, these decoders fill the rest
+    // with grey or leave it undefined, and report success.
+    QTest::newRow("jpeg cut") << "a.jpg" << int(QImage::Format_RGB32) << 66 << "Premature end of JPEG file";
+    QTest::newRow("jpeg with data after its end") << "b.jpg" << int(QImage::Format_RGB32) << 110 << "";
+    QTest::newRow("32-bit bmp cut") << "c.bmp" << int(QImage::Format_ARGB32) << 50 << "Premature end of BMP file";
+    QTest::newRow("24-bit bmp cut") << "d.bmp" << int(QImage::Format_RGB888) << 90 << "Premature end of BMP file";
+    QTest::newRow("8-bit bmp cut") << "e.bmp" << int(QImage::Format_Indexed8) << 50 << "Premature end of BMP file";
+    QTest::newRow("bmp with data after its end") << "f.bmp" << int(QImage::Format_RGB888) << 110 << "";
+}
+
+void TstImage::fichiersTronques()
+{
+    QFETCH(QString, nom);
+    QFETCH(int, format);
+    QFETCH(int, garde);
+    QFETCH(QString, message);
+
+    QImage photo(301, 200, QImage::Format_RGB32);
     for (int y = 0; y < photo.height(); ++y)
         for (int x = 0; x < photo.width(); ++x)
             photo.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x ^ y) % 256));
-    QVERIFY(photo.save(Chemin("entier.jpg"), "jpeg", 90));
-    const QByteArray entier = LisOctets(Chemin("entier.jpg"));
-    EcrisOctets(Chemin("tronque.jpg"), entier.left(entier.size() * 2 / 3));
-    QCOMPARE(MessageDeChargement(Chemin("tronque.jpg")), QString("Premature end of JPEG file"));
+    photo = photo.convertToFormat(QImage::Format(format));
+    QVERIFY(photo.save(Chemin("entier"), nom.endsWith(".jpg") ? "jpeg" : "bmp", 90));
+    const QByteArray entier = LisOctets(Chemin("entier"));
+    EcrisOctets(Chemin(nom), garde <= 100 ? entier.left(entier.size() * garde / 100)
+                                          : entier + QByteArray(entier.size() * (garde - 100) / 100, 'z'));
 
-    // Data after the end of the picture is no fault.
-    EcrisOctets(Chemin("suite.jpg"), entier + QByteArray(100, 'z'));
-    QCOMPARE(MessageDeChargement(Chemin("suite.jpg")), QString());
+    QCOMPARE(MessageDeChargement(Chemin(nom)), message);
+}
+
+void TstImage::formatImpose()
+{
+    // The extension chooses the decoder: a PNG named .jpg is not a JPEG.
+    QVERIFY(Mire(QSize(200, 100)).save(Chemin("png.jpg"), "png"));
+    QVERIFY(!MessageDeChargement(Chemin("png.jpg")).trimmed().isEmpty());
 }
 
 void TstImage::limiteDAllocation()
