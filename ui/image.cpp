@@ -159,9 +159,9 @@ QImage ChargeImageAffichee(const std::string &chemin)
     if (format.isEmpty())
         throw ErreurFichier("Unknown picture extension");
 
+    const QByteArray entete = format == "bmp" ? fichier.peek(34) : QByteArray();
     // A JPEG is read whole for the completeness check (it is compressed, so
     // this is small next to the decoded picture); other kinds stream.
-    const QByteArray entete = format == "bmp" ? fichier.peek(34) : QByteArray();
     QByteArray octets;
     QBuffer tampon(&octets);
     QIODevice *source = &fichier;
@@ -187,6 +187,7 @@ QImage ChargeImageAffichee(const std::string &chemin)
         // and never holds the full picture. A rotated photo is drawn with
         // its sides swapped.
         const bool tourne = lecteur.transformation() & QImageIOHandler::TransformationRotate90;
+        // A sliver that rounds down to no pixel at all still shows as one.
         QSize affichee = TailleAffichee(tourne ? taille.transposed() : taille);
         affichee = affichee.expandedTo(QSize(1, 1));
         if (affichee != (tourne ? taille.transposed() : taille))
