@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "storage/commentaire.h"
 #include "storage/esd.h"
 #include "storage/fichiers.h"
 #include "storage/preferences.h"
@@ -34,9 +35,6 @@ namespace {
 constexpr QSize TaillePage(1224, 820);
 constexpr QSize TaillePageAide(1208, 780);
 constexpr int HauteurEtiquette = 16;
-
-constexpr std::int32_t clBlack = 0;
-constexpr std::int32_t clMedGray = 10789024;
 
 // A page control that can size itself so that its pages get a given client
 // size: the tab row and the frame take what the style says they take.
@@ -97,11 +95,19 @@ W *Place(W *controle, const char *nom, int gauche, int haut, int largeur, int ha
     return controle;
 }
 
-// A one-line label as wide as its text.
+// A label is as wide as its text, at a fixed height; the one under the
+// image follows its text as it changes.
+void AjusteEtiquette(QLabel *etiquette)
+{
+    etiquette->resize(etiquette->fontMetrics().horizontalAdvance(etiquette->text()), HauteurEtiquette);
+}
+
 QLabel *Etiquette(QWidget *parent, const char *nom, int gauche, int haut, const QString &texte)
 {
     auto *etiquette = new QLabel(texte, parent);
-    return Place(etiquette, nom, gauche, haut, etiquette->sizeHint().width(), HauteurEtiquette);
+    Place(etiquette, nom, gauche, haut, 0, HauteurEtiquette);
+    AjusteEtiquette(etiquette);
+    return etiquette;
 }
 
 // A text in a fixed box, wrapped within the box's width.
@@ -145,18 +151,14 @@ TMemo *Memo(QWidget *parent, const char *nom, int gauche, int haut, int largeur,
     return memo;
 }
 
-QWidget *Page(QTabWidget *classeur, const char *nom, const QString &titre)
+QWidget *Page(QTabWidget *classeur, const char *nom, QSize taille, const QString &titre)
 {
     auto *page = new QWidget(classeur);
     page->setObjectName(QLatin1String(nom));
+    // Sized now, so that a page not yet shown has its client size too.
+    page->resize(taille);
     classeur->addTab(page, titre);
     return page;
-}
-
-// The label under the image grows to the right with its text, at a fixed height.
-void AjusteEtiquette(QLabel *etiquette)
-{
-    etiquette->resize(etiquette->sizeHint().width(), HauteurEtiquette);
 }
 
 } // namespace
@@ -171,26 +173,25 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
 
     auto *classeur = new ClasseurOnglets(this);
     PageControl1 = Place(classeur, "PageControl1", 8, 8, 1232, 848);
-    TSFichier = Page(PageControl1, "TSFichier", QStringLiteral("Fichier"));
-    TSNarration = Page(PageControl1, "TSNarration", QStringLiteral("Narration"));
-    TSAide = Page(PageControl1, "TSAide", QStringLiteral("Aide"));
+    TSFichier = Page(PageControl1, "TSFichier", TaillePage, QStringLiteral("Fichier"));
+    TSNarration = Page(PageControl1, "TSNarration", TaillePage, QStringLiteral("Narration"));
+    TSAide = Page(PageControl1, "TSAide", TaillePage, QStringLiteral("Aide"));
     classeur->AjustePourPages(TaillePage);
 
     CreeOngletFichier();
     CreeOngletNarration();
     CreeOngletAide();
 
-    // One window-wide keyboard order: each page's stops in their own order
-    // after the tab row; Qt skips the stops of the pages not shown.
+    // The keyboard order within each page. Each page control comes first
+    // with its tab row, as it is made first; the help memos are made in their
+    // order already. Qt skips the controls of the pages not shown.
     QWidget *const ordre[] = {
-        PageControl1,
         FileNameEditFichierOuvrir, ButtonChargeFichier,
         DirectoryEditTravail, FileListBox1, MemoDefinirNarration, ButtonAjouter,
         ButtonEnregistrerNarration, EditNomNarration,
         DirectoryEditFavori, ButtonEnregistreFavoris,
         ButtonAvance, MemoNarraComment, ButtonRecule, ButtonEnregistrerTexte, EditFontSize,
         ComboBoxFontStyle, ButtonDebut, ButtonFin, ColorBoxPolice, ColorBoxFond,
-        PageControlAide, MemoAideP1, MemoAideP2, MemoAideP3, MemoAideP4, MemoAideP5, MemoAideAPropos,
     };
     for (std::size_t i = 1; i < std::size(ordre); ++i)
         setTabOrder(ordre[i - 1], ordre[i]);
@@ -280,8 +281,8 @@ void TForm1::CreeOngletNarration()
     MemoNarraComment = Memo(page, "MemoNarraComment", 652, 58, 568, 720, false, Barres::Verticale);
     MemoNarraComment->setFont(PoliceCommentaire());
     QPalette palette = MemoNarraComment->palette();
-    palette.setColor(QPalette::Base, CouleurQt(clMedGray));
-    palette.setColor(QPalette::Text, CouleurQt(clBlack));
+    palette.setColor(QPalette::Base, CouleurQt(clMedGray, QPalette::Base));
+    palette.setColor(QPalette::Text, CouleurQt(clBlack, QPalette::Text));
     MemoNarraComment->setPalette(palette);
 
     ButtonDebut = Bouton(page, "ButtonDebut", 4, 786, 150, 25, QStringLiteral("Début"));
@@ -301,17 +302,17 @@ void TForm1::CreeOngletAide()
     auto *classeur = new ClasseurOnglets(TSAide);
     PageControlAide = Place(classeur, "PageControlAide", 4, 8, 1216, 808);
 
-    TabSheet1 = Page(PageControlAide, "TabSheet1", TitrePageAide(1));
+    TabSheet1 = Page(PageControlAide, "TabSheet1", TaillePageAide, TitrePageAide(1));
     MemoAideP1 = Memo(TabSheet1, "MemoAideP1", 4, 2, 1200, 768, true, Barres::Aucune);
-    TabSheet2 = Page(PageControlAide, "TabSheet2", TitrePageAide(2));
+    TabSheet2 = Page(PageControlAide, "TabSheet2", TaillePageAide, TitrePageAide(2));
     MemoAideP2 = Memo(TabSheet2, "MemoAideP2", 4, -2, 1198, 776, true, Barres::Aucune);
-    TabSheet3 = Page(PageControlAide, "TabSheet3", TitrePageAide(3));
+    TabSheet3 = Page(PageControlAide, "TabSheet3", TaillePageAide, TitrePageAide(3));
     MemoAideP3 = Memo(TabSheet3, "MemoAideP3", 4, 2, 1200, 776, false, Barres::Aucune);
-    TabSheet4 = Page(PageControlAide, "TabSheet4", TitrePageAide(4));
+    TabSheet4 = Page(PageControlAide, "TabSheet4", TaillePageAide, TitrePageAide(4));
     MemoAideP4 = Memo(TabSheet4, "MemoAideP4", 4, -2, 1200, 776, true, Barres::Aucune);
-    TabSheet5 = Page(PageControlAide, "TabSheet5", TitrePageAide(5));
+    TabSheet5 = Page(PageControlAide, "TabSheet5", TaillePageAide, TitrePageAide(5));
     MemoAideP5 = Memo(TabSheet5, "MemoAideP5", 4, 2, 1200, 776, true, Barres::Aucune);
-    TabSheet6 = Page(PageControlAide, "TabSheet6", TitrePageAide(6));
+    TabSheet6 = Page(PageControlAide, "TabSheet6", TaillePageAide, TitrePageAide(6));
     MemoAideAPropos = Memo(TabSheet6, "MemoAideAPropos", 4, 2, 1208, 778, true, Barres::Aucune);
     classeur->AjustePourPages(TaillePageAide);
 
