@@ -14,6 +14,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QStyle>
+#include <QStringDecoder>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 #include <QTabWidget>
@@ -159,6 +160,14 @@ QWidget *Page(QTabWidget *classeur, const char *nom, QSize taille, const QString
     page->resize(taille);
     classeur->addTab(page, titre);
     return page;
+}
+
+// The folder text as stored. QString::fromStdString would drop a leading
+// byte-order mark, which belongs to the folder text like any other bytes.
+QString TexteDossier(const std::string &octets)
+{
+    QStringDecoder decodeur(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decodeur.decode(QByteArrayView(octets.data(), static_cast<qsizetype>(octets.size())));
 }
 
 } // namespace
@@ -402,7 +411,7 @@ void TForm1::ButtonEnregistreFavorisClick()
 
 void TForm1::AppliqueDossierTravail(const std::string &dossier)
 {
-    const QString texte = QString::fromStdString(dossier);
+    const QString texte = TexteDossier(dossier);
 
     DirectoryEditFavori->SetRootDir(texte);
     DirectoryEditFavori->SetDirectory(texte);

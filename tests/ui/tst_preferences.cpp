@@ -1,0 +1,247 @@
+// The remembered working folder as the window sees it: read at start-up into
+// the two folder fields, the file-name field's starting folder and the
+// listing; saved by "Enregistrer le dossier de travail". Each test runs with
+// its own HOME and XDG_CONFIG_HOME.
+
+#include <memory>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "storage/preferences.h"
+#include "ui/controles.h"
+#include "ui/garde.h"
+#include "ui/tform1.h"
+
+namespace {
+
+void EcrisOctets(const QString &chemin, const QByteArray &octets)
+{
+    QFile fichier(chemin);
+    QVERIFY(fichier.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(fichier.write(octets), octets.size());
+}
+
+QByteArray LisOctets(const QString &chemin)
+{
+    QFile fichier(chemin);
+    return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray("<absent>");
+}
+
+QStringList Liste(const QListWidget *liste)
+{
+    QStringList noms;
+    for (int i = 0; i < liste->count(); ++i)
+        noms << liste->item(i)->text();
+    return noms;
+}
+
+} // namespace
+
+class TstPreferences : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        DefinisFichierProgramme(QCoreApplication::applicationFilePath().toStdString());
+        DefinisGestionnaireErreur([this](const QString &message) { erreurs << message; });
+    }
+
+    void init()
+    {
+        racine = std::make_unique<QTemporaryDir>();
+        QVERIFY(racine->isValid());
+        maison = racine->filePath(QStringLiteral("maison"));
+        images = racine->filePath(QStringLiteral("images"));
+        QVERIFY(QDir().mkpath(maison));
+        QVERIFY(QDir().mkpath(images));
+        EcrisOctets(images + "/b.jpg", "x");
+        EcrisOctets(images + "/a.png", "x");
+        EcrisOctets(images + "/notes.txt", "x");
+        qputenv("HOME", maison.toUtf8());
+        // Not created: the first run makes it.
+        qputenv("XDG_CONFIG_HOME", racine->filePath(QStringLiteral("config")).toUtf8());
+        configuration = racine->filePath(QStringLiteral("config/tst_preferences"));
+        fichier = configuration + QStringLiteral("/Préférences.txt");
+        erreurs.clear();
+    }
+
+    void cleanup()
+    {
+        fenetre.reset();
+        QFile::setPermissions(fichier, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(erreurs, QStringList());
+    }
+
+    // "%H" stands for HOME and "%I" for a folder holding a.png, b.jpg and notes.txt.
+    void demarrage_data()
+    {
+        QTest::addColumn<bool>("existe");
+        QTest::addColumn<QByteArray>("contenu");
+        QTest::addColumn<QString>("dossier");
+        QTest::addColumn<QStringList>("liste");
+
+        const QStringList deuxImages = {"a.png", "b.jpg"};
+        QTest::newRow("first run") << false << QByteArray() << "%H" << QStringList();
+        QTest::newRow("remembered folder, no line end") << true << QByteArray("%I") << "%I" << deuxImages;
+        QTest::newRow("first line only") << true << QByteArray("%I\r\n/ailleurs\r\n") << "%I" << deuxImages;
+        QTest::newRow("lines ending in LF are one line") << true << QByteArray("%I\n/b") << "%I/b" << QStringList();
+        QTest::newRow("begins with CR") << true << QByteArray("\r%I") << "%H" << QStringList();
+        QTest::newRow("empty file") << true << QByteArray() << "%H" << QStringList();
+        QTest::newRow("byte-order mark kept") << true << QByteArray("\xEF\xBB\xBF%I")
+                                              << QString(QChar(0xFEFF)) + "%I" << QStringList();
+        QTest::newRow("folder that no longer exists") << true << QByteArray("/nulle/part/Été ")
+                                                      << "/nulle/part/Été " << QStringList();
+    }
+
+    void demarrage()
+    {
+        QFETCH(bool, existe);
+        QFETCH(QByteArray, contenu);
+        QFETCH(QString, dossier);
+        QFETCH(QStringList, liste);
+        contenu.replace("%I", images.toUtf8());
+        dossier.replace("%I", images).replace("%H", maison);
+        if (existe) {
+            QVERIFY(QDir().mkpath(configuration));
+            EcrisOctets(fichier, contenu);
+        }
+
+        fenetre = std::make_unique<TForm1>();
+
+        QCOMPARE(QString::fromStdString(FichierPreferences), fichier);
+        QVERIFY(QFileInfo(configuration).isDir());
+        QCOMPARE(LisOctets(fichier), existe ? contenu : QByteArray("<absent>"));  // start-up never writes
+        QCOMPARE(fenetre->DirectoryEditFavori->Directory(), dossier);
+        QCOMPARE(fenetre->DirectoryEditFavori->RootDir(), dossier);
+        QCOMPARE(fenetre->DirectoryEditTravail->Directory(), dossier);
+        QCOMPARE(fenetre->DirectoryEditTravail->RootDir(), dossier);
+        QCOMPARE(fenetre->FileNameEditFichierOuvrir->InitialDir(), dossier);
+        QCOMPARE(fenetre->FileNameEditFichierOuvrir->FileName(), QString());
+        QCOMPARE(fenetre->FileListBox1->Directory(), dossier);
+        QCOMPARE(Liste(fenetre->FileListBox1), liste);
+    }
+
+    // The file holds exactly the field's bytes, whatever it held before, and
+    // the next start takes them back.
+    void enregistrement_data()
+    {
+        QTest::addColumn<QString>("texte");
+        QTest::addColumn<QString>("auDemarrage");
+        QTest::newRow("folder") << "%I" << "%I";
+        QTest::newRow("accents, trailing blanks and delimiter") << "/tmp/Été à  /" << "/tmp/Été à  /";
+        QTest::newRow("byte-order mark") << QString(QChar(0xFEFF)) + "%I" << QString(QChar(0xFEFF)) + "%I";
+        QTest::newRow("empty field: empty file, HOME next time") << "" << "%H";
+    }
+
+    void enregistrement()
+    {
+        QFETCH(QString, texte);
+        QFETCH(QString, auDemarrage);
+        texte.replace("%I", images);
+        auDemarrage.replace("%I", images).replace("%H", maison);
+        QVERIFY(QDir().mkpath(configuration));
+        EcrisOctets(fichier, "/un/ancien/dossier/bien/plus/long\r\n/et/une/seconde/ligne");
+
+        fenetre = std::make_unique<TForm1>();
+        fenetre->show();
+        fenetre->DirectoryEditFavori->SetDirectory(texte);
+        QTest::mouseClick(fenetre->ButtonEnregistreFavoris, Qt::LeftButton);
+
+        QCOMPARE(LisOctets(fichier), texte.toUtf8());
+        QCOMPARE(fenetre->DirectoryEditTravail->Directory(), texte);
+        QCOMPARE(fenetre->DirectoryEditTravail->RootDir(), texte);
+        QCOMPARE(fenetre->DirectoryEditFavori->RootDir(), texte);
+        QCOMPARE(fenetre->FileNameEditFichierOuvrir->InitialDir(), texte);
+        QCOMPARE(fenetre->FileListBox1->Directory(), texte);
+
+        fenetre = std::make_unique<TForm1>();
+        QCOMPARE(fenetre->DirectoryEditTravail->Directory(), auDemarrage);
+    }
+
+    // A save that cannot write shows nothing, still hands the folder to the
+    // controls, and leaves nothing behind for the next save.
+    void enregistrementImpossible_data()
+    {
+        QTest::addColumn<bool>("lectureSeule");
+        QTest::newRow("read-only file") << true;
+        QTest::newRow("configuration folder gone") << false;
+    }
+
+    void enregistrementImpossible()
+    {
+        QFETCH(bool, lectureSeule);
+        QVERIFY(QDir().mkpath(configuration));
+        EcrisOctets(fichier, "/ancien");
+        fenetre = std::make_unique<TForm1>();
+        fenetre->show();
+        if (lectureSeule)
+            QVERIFY(QFile::setPermissions(fichier, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        else
+            QVERIFY(QDir(configuration).removeRecursively());
+
+        fenetre->DirectoryEditFavori->SetDirectory(images);
+        QTest::mouseClick(fenetre->ButtonEnregistreFavoris, Qt::LeftButton);
+        QCOMPARE(erreurs, QStringList());
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(LisOctets(fichier), lectureSeule ? QByteArray("/ancien") : QByteArray("<absent>"));
+        QCOMPARE(fenetre->DirectoryEditTravail->Directory(), images);
+        QCOMPARE(fenetre->FileNameEditFichierOuvrir->InitialDir(), images);
+        QCOMPARE(Liste(fenetre->FileListBox1), QStringList({"a.png", "b.jpg"}));
+
+        // Writable again: the next save writes its own folder alone.
+        if (lectureSeule)
+            QVERIFY(QFile::setPermissions(fichier, QFile::ReadOwner | QFile::WriteOwner));
+        else
+            QVERIFY(QDir().mkpath(configuration));
+        fenetre->DirectoryEditFavori->SetDirectory(QStringLiteral("/nouveau"));
+        QTest::mouseClick(fenetre->ButtonEnregistreFavoris, Qt::LeftButton);
+        QCOMPARE(LisOctets(fichier), QByteArray("/nouveau"));
+    }
+
+    // Saving the folder already shown does not reload the listing, so its
+    // selection stays; saving another folder reloads it once.
+    void rechargementDeLaListe()
+    {
+        QVERIFY(QDir().mkpath(configuration));
+        EcrisOctets(fichier, images.toUtf8());
+        fenetre = std::make_unique<TForm1>();
+        fenetre->show();
+        QSignalSpy changements(fenetre->DirectoryEditTravail, &TDirectoryEdit::Change);
+
+        QListWidget *liste = fenetre->FileListBox1;
+        liste->setCurrentRow(1);
+        QCOMPARE(liste->selectedItems().size(), 1);
+        QTest::mouseClick(fenetre->ButtonEnregistreFavoris, Qt::LeftButton);
+        QCOMPARE(changements.count(), 0);
+        QCOMPARE(liste->selectedItems().size(), 1);
+        QCOMPARE(liste->selectedItems().front()->text(), QStringLiteral("b.jpg"));
+
+        const QString autre = racine->filePath(QStringLiteral("autre"));
+        QVERIFY(QDir().mkpath(autre));
+        EcrisOctets(autre + "/c.png", "x");
+        fenetre->DirectoryEditFavori->SetDirectory(autre);
+        QTest::mouseClick(fenetre->ButtonEnregistreFavoris, Qt::LeftButton);
+        QCOMPARE(changements.count(), 1);
+        QCOMPARE(Liste(liste), QStringList({"c.png"}));
+        QVERIFY(liste->selectedItems().isEmpty());
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> racine;
+    QString maison, images, configuration, fichier;
+    std::unique_ptr<TForm1> fenetre;
+    QStringList erreurs;
+};
+
+QTEST_MAIN(TstPreferences)
+#include "tst_preferences.moc"
