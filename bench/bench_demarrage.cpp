@@ -84,21 +84,22 @@ void Demarrage(benchmark::State &state, const std::string &mode, const std::stri
     auto lance = [&]() -> double {
         std::string sortie;
         const std::vector<std::string> env = {"QUORVEL_BENCH_T0=" + std::to_string(Maintenant()), "HOME=" + maison,
-                                              "XDG_CONFIG_HOME=" + maison + "/.config"};
+                                              "XDG_CONFIG_HOME=" + maison + "/.config",
+                                              "XDG_RUNTIME_DIR=" + maison + "/runtime"};
         if (LanceProcessus(arguments, &sortie, env) < 0 || sortie.empty())
             return -1;
         return std::atof(sortie.c_str()) * 1e-9;
     };
     // The first start fills the system's caches (fonts, libraries).
-    if (lance() < 0) {
-        state.SkipWithError(("the " + mode + " window did not start or paint (no display?)").c_str());
-        return;
-    }
+    lance();
     for (auto _ : state) {
-        const double secondes = lance();
+        // A start that fails for the display's sake is tried again.
+        double secondes = lance();
+        for (int essai = 1; secondes < 0 && essai < 3; ++essai)
+            secondes = lance();
         if (secondes < 0) {
-            state.SkipWithError(("the " + mode + " window did not start or paint").c_str());
-            return;
+            state.SkipWithError(("the " + mode + " window did not start or paint (no display?)").c_str());
+            break;
         }
         state.SetIterationTime(secondes);
     }
@@ -119,7 +120,8 @@ int main(int argc, char *argv[])
             maison = std::string(argv[i]) + "/maison-demarrage";
     if (maison.empty())
         maison = std::filesystem::temp_directory_path() / ("quorvel-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(maison);
+    std::filesystem::create_directories(maison + "/runtime");
+    std::filesystem::permissions(maison + "/runtime", std::filesystem::perms::owner_all);
 
     for (const char *mode : {"vide", "quorvel"})
         benchmark::RegisterBenchmark((std::string("demarrage/") + mode).c_str(), Demarrage, std::string(mode),

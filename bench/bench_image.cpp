@@ -149,14 +149,13 @@ int MesureMemoire(const std::string &maniere, const std::string &chemin, const s
 
 void Temps(benchmark::State &state, const std::string &maniere, const std::string &chemin)
 {
-    if (!Decode(maniere, chemin)) {
-        state.SkipWithError((maniere + " could not decode " + chemin).c_str());
-        return;
-    }
+    // Failures are reported inside the loop: Google Benchmark's statistics
+    // need every repetition to count the same iterations.
+    Decode(maniere, chemin);
     for (auto _ : state)
         if (!Decode(maniere, chemin)) {
             state.SkipWithError((maniere + " could not decode " + chemin).c_str());
-            return;
+            break;
         }
 }
 
@@ -169,7 +168,7 @@ void Memoire(benchmark::State &state, const std::string &maniere, const std::str
         const double duree = LanceProcessus({ProgrammeCourant(), "--memoire=" + maniere, chemin, petite}, &sortie);
         if (duree < 0 || sortie.empty()) {
             state.SkipWithError((maniere + ": the memory child failed (decode, or /proc/self/clear_refs)").c_str());
-            return;
+            break;
         }
         ko = std::strtod(sortie.c_str(), nullptr);
     }
@@ -194,7 +193,7 @@ void Entree(benchmark::State &state, TForm1 *form, const std::string &dossier, c
         Protege([&] { form->ChargeUneImage(); });
         if (erreurSignalee || form->Image1->Picture().isNull()) {
             state.SkipWithError("ChargeUneImage showed no picture");
-            return;
+            break;
         }
     }
 }
@@ -248,21 +247,24 @@ int main(int argc, char *argv[])
     for (const Cas &c : cas) {
         const std::string chemin = dossier + "/" + c.fichier;
         const std::string petite = dossier + "/" + c.petite;
-        const bool lent = std::string(c.genre) == "png";
+        // Half a second and more per decode: one decode per repetition.
+        const bool rapide = std::string(c.genre) == "jpeg";
         for (const std::string &m : c.manieres) {
             benchmark::RegisterBenchmark(("image/" + std::string(c.genre) + "/" + m).c_str(), Temps, m, chemin)
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(lent || m == "naive" ? 1 : 3)
-                ->Repetitions(lent ? 5 : 7);
+                ->Iterations(rapide && m != "naive" ? 3 : 1)
+                ->Repetitions(rapide ? 7 : 5);
         }
+        // The peak barely moves between runs; the figure with a target gets three.
         for (const std::string &m : c.manieres) {
             if (m == "libjpeg_1_8")
                 continue;
+            const bool cible = std::string(c.genre) == "jpeg" && (m == "quorvel" || m == "vips");
             benchmark::RegisterBenchmark(("memoire/" + std::string(c.genre) + "/" + m).c_str(), Memoire, m, chemin,
                                          petite)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1)
-                ->Repetitions(3);
+                ->Repetitions(cible ? 3 : 1);
         }
     }
     benchmark::RegisterBenchmark("image/jpeg/entree", Entree, &form, dossier, std::string("photo.jpg"))

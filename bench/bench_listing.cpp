@@ -6,6 +6,7 @@
 // Usage: bench_listing [benchmark flags] <inputs folder made by bench_entrees>
 
 #include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -50,18 +51,6 @@ bool SuffixeImage(const char *nom)
     return false;
 }
 
-bool AvantSansCasse(const std::string &a, const std::string &b)
-{
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char x = static_cast<unsigned char>(Minuscule(a[i]));
-        const unsigned char y = static_cast<unsigned char>(Minuscule(b[i]));
-        if (x != y)
-            return x < y;
-    }
-    return a.size() != b.size() ? a.size() < b.size() : a < b;
-}
-
 // The yardstick: what any program has to do to list and sort the names.
 std::vector<std::string> ListeReference(const std::string &dossier)
 {
@@ -81,7 +70,12 @@ std::vector<std::string> ListeReference(const std::string &dossier)
             noms.emplace_back(e->d_name);
     }
     ::closedir(d);
-    std::sort(noms.begin(), noms.end(), AvantSansCasse);
+    // The C library's compare folds A-Z only for bytes below 128 in every
+    // locale; equal names keep a fixed order by their bytes.
+    std::sort(noms.begin(), noms.end(), [](const std::string &a, const std::string &b) {
+        const int c = ::strcasecmp(a.c_str(), b.c_str());
+        return c != 0 ? c < 0 : a < b;
+    });
     return noms;
 }
 
@@ -94,15 +88,16 @@ QStringList ListeQDir(const QString &dossier)
 void Quorvel(benchmark::State &state, const std::string &dossier)
 {
     const std::vector<std::string> noms = ListeFichiersImages(dossier);
-    if (noms.empty()) {
-        state.SkipWithError("ListeFichiersImages listed nothing");
-        return;
-    }
-    if (noms != ListeReference(dossier))
+    if (!noms.empty() && noms != ListeReference(dossier))
         std::fprintf(stderr, "bench_listing: ListeFichiersImages (%zu names) differs from the reference on %s\n",
                      noms.size(), dossier.c_str());
-    for (auto _ : state)
+    for (auto _ : state) {
+        if (noms.empty()) {
+            state.SkipWithError("ListeFichiersImages listed nothing");
+            break;
+        }
         benchmark::DoNotOptimize(ListeFichiersImages(dossier));
+    }
     state.counters["names"] = double(noms.size());
 }
 
@@ -158,7 +153,11 @@ int main(int argc, char *argv[])
         };
         regle(benchmark::RegisterBenchmark(("listing/" + t + "/quorvel").c_str(), Quorvel, dossier));
         regle(benchmark::RegisterBenchmark(("listing/" + t + "/readdir").c_str(), Reference, dossier));
-        regle(benchmark::RegisterBenchmark(("listing/" + t + "/qdir").c_str(), QDirListe, dossier));
+        // About ten times slower: fewer rounds.
+        benchmark::RegisterBenchmark(("listing/" + t + "/qdir").c_str(), QDirListe, dossier)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(grand ? 1 : 3)
+            ->Repetitions(3);
         benchmark::RegisterBenchmark(("listing/" + t + "/filelistbox").c_str(), Controle, dossier,
                                      entrees + "/vide")
             ->Unit(benchmark::kMillisecond)

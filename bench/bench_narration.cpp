@@ -50,7 +50,7 @@ void Pas(benchmark::State &state, TForm1 *form, std::string texte, int depart, Q
         const auto fin = std::chrono::steady_clock::now();
         if (NarrationPos != depart + 1 || form->LabelGauche->text() != attendu) {
             state.SkipWithError("the step did not show the next entry");
-            return;
+            break;
         }
         state.SetIterationTime(std::chrono::duration<double>(fin - debut).count());
         // Repaints and other queued work happen between the user's clicks.

@@ -77,7 +77,7 @@ void Suivant(benchmark::State &state, TForm1 *form, int pause)
             form->ButtonDebut->click();
             if (!AttendsMontree(form, 1, avant, 5000)) {
                 state.SkipWithError("\"Début\" did not show the first entry");
-                return;
+                break;
             }
         }
         Regarde(pause);
@@ -89,7 +89,7 @@ void Suivant(benchmark::State &state, TForm1 *form, int pause)
         const auto fin = std::chrono::steady_clock::now();
         if (!montree) {
             state.SkipWithError("\"Suivant\" did not show the next entry");
-            return;
+            break;
         }
         state.SetIterationTime(std::chrono::duration<double>(fin - debut).count());
     }
@@ -98,15 +98,12 @@ void Suivant(benchmark::State &state, TForm1 *form, int pause)
 void Djpeg(benchmark::State &state, const std::string &photo)
 {
     const std::vector<std::string> commande = {"djpeg", "-scale", "1/8", photo};
-    if (LanceProcessus(commande) < 0) {
-        state.SkipWithError("djpeg could not decode the photo (is libjpeg-turbo-progs installed?)");
-        return;
-    }
+    LanceProcessus(commande);
     for (auto _ : state) {
         const double secondes = LanceProcessus(commande);
         if (secondes < 0) {
-            state.SkipWithError("djpeg failed");
-            return;
+            state.SkipWithError("djpeg could not decode the photo (is libjpeg-turbo-progs installed?)");
+            break;
         }
         state.SetIterationTime(secondes);
     }

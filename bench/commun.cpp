@@ -25,6 +25,8 @@ namespace {
 class RapportFigures : public benchmark::ConsoleReporter
 {
 public:
+    RapportFigures() : ConsoleReporter(::isatty(1) ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         std::vector<Run> affiches;
@@ -38,6 +40,7 @@ public:
                 affiches.push_back(run);
             if (run.error_occurred) {
                 erreurs[nom] = run.error_message;
+                ++echecs[nom];
                 continue;
             }
             temps[nom].push_back(run.GetAdjustedRealTime() * Facteur(run.time_unit));
@@ -51,6 +54,7 @@ public:
     std::map<std::string, std::vector<double>> temps;
     std::map<std::string, std::map<std::string, std::vector<double>>> compteurs;
     std::map<std::string, std::string> erreurs;
+    std::map<std::string, int> echecs;
 
 private:
     static double Facteur(benchmark::TimeUnit unite)
@@ -155,6 +159,11 @@ int LanceFigures(const std::vector<Figure> &figures)
         case Figure::Information:
             sortie << " (information)";
             break;
+        }
+        for (const std::string *nom : {&f.mesure, &f.reference}) {
+            const auto e = rapport.echecs.find(*nom);
+            if (e != rapport.echecs.end())
+                sortie << " [" << *nom << ": " << e->second << " failed runs, " << rapport.erreurs[*nom] << "]";
         }
         if (f.genre != Figure::Information) {
             sortie << (tenue ? " ok" : " FAILS");

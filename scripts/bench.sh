@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the benchmarks, then prints every figure with its
+# ratio to the reference measured in the same run. Extra arguments go to each
+# benchmark program, e.g. --benchmark_filter=listing.
+#   QUORVEL_BUILD          build folder (default: build)
+#   QUORVEL_BENCH_ENTREES  inputs folder to reuse (made there when empty)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh --bench
+build=${QUORVEL_BUILD:-build}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" -j "$(nproc)"
+bench=$build/bench
+for programme in bench_entrees bench_image bench_listing bench_narration bench_pas bench_demarrage; do
+    if [ ! -x "$bench/$programme" ]; then
+        echo "bench.sh: $bench/$programme was not built (Google Benchmark, libvips or libjpeg missing?)" >&2
+        exit 1
+    fi
+done
+
+work=$(mktemp -d)
+xvfb=
+nettoie() {
+    if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap nettoie EXIT
+
+entrees=${QUORVEL_BENCH_ENTREES:-$work/entrees}
+if [ ! -f "$entrees/pas/pas.narration" ]; then
+    echo "== Making the inputs in $entrees"
+    "$bench/bench_entrees" "$entrees"
+fi
+
+export QUORVEL_BENCH_RESUME=$work/figures.txt
+: >"$QUORVEL_BENCH_RESUME"
+# Interleaved repetitions spread the machine's slow moments over every
+# benchmark instead of one.
+options=(--benchmark_enable_random_interleaving=true "$@")
+for programme in bench_image bench_listing bench_narration bench_pas; do
+    echo "== $programme"
+    QT_QPA_PLATFORM=offscreen "$bench/$programme" "${options[@]}" "$entrees"
+done
+
+# Start-up is measured on a display server of our own. Xvfb picks a free
+# display itself (-displayfd), which does not race with other servers being
+# started at the same time as xvfb-run -a can.
+echo "== bench_demarrage (Xvfb)"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+    echo "bench.sh: Xvfb did not start" >&2
+    cat "$work/xvfb.log" >&2
+    exit 1
+fi
+DISPLAY=:$(head -n1 "$work/display") QT_QPA_PLATFORM=xcb \
+    "$bench/bench_demarrage" "${options[@]}" "$entrees"
+
+echo
+echo "== All figures"
+cat "$QUORVEL_BENCH_RESUME"
