@@ -106,6 +106,8 @@ void AjusteEtiquette(QLabel *etiquette)
 QLabel *Etiquette(QWidget *parent, const char *nom, int gauche, int haut, const QString &texte)
 {
     auto *etiquette = new QLabel(texte, parent);
+    // File names are shown as they are, never interpreted as rich text.
+    etiquette->setTextFormat(Qt::PlainText);
     Place(etiquette, nom, gauche, haut, 0, HauteurEtiquette);
     AjusteEtiquette(etiquette);
     return etiquette;
@@ -116,6 +118,7 @@ QLabel *TexteFixe(QWidget *parent, const char *nom, int gauche, int haut, int la
                   const QString &texte)
 {
     auto *texteFixe = new QLabel(texte, parent);
+    texteFixe->setTextFormat(Qt::PlainText);
     texteFixe->setWordWrap(true);
     texteFixe->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return Place(texteFixe, nom, gauche, haut, largeur, hauteur);
