@@ -4,6 +4,15 @@
 #include <cstdint>
 #include <cstdlib>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QByteArrayView>
@@ -12,6 +21,9 @@
 #include <QString>
 
 #include "storage/erreurs.h"
+#ifdef _WIN32
+#include "storage/fichiers.h"
+#endif
 
 namespace {
 
@@ -50,14 +62,15 @@ std::string ExtensionMinuscule(const std::string &chemin)
 
 // libjpeg fills whatever a truncated file lacks with grey and calls it a
 // success. Every scan of a complete file is followed by an end-of-image
-// marker; entropy-coded data never holds FF D9 or FF DA, so the last
-// start-of-scan marker must be followed by an end-of-image marker somewhere.
+// marker; entropy-coded data never holds FF D9 or FF DA, so no start-of-scan
+// marker may follow the last end-of-image marker (and with no end-of-image
+// marker at all, there must be no scan). A complete file ends with that
+// marker, so the search from the end stops at once: a search through the
+// whole file would cost a good part of the reduced decode.
 bool JpegComplet(QByteArrayView octets)
 {
-    const qsizetype scan = octets.lastIndexOf(QByteArrayView("\xFF\xDA", 2));
-    if (scan < 0)
-        return true;  // no scan at all: the decoder reports that itself
-    return octets.indexOf(QByteArrayView("\xFF\xD9", 2), scan + 2) >= 0;
+    const qsizetype fin = octets.lastIndexOf(QByteArrayView("\xFF\xD9", 2));
+    return octets.indexOf(QByteArrayView("\xFF\xDA", 2), fin < 0 ? 0 : fin + 2) < 0;
 }
 
 std::uint32_t Mot32(const QByteArray &o, int i)
@@ -132,6 +145,54 @@ void ChoisisPlusGrandeIcone(QImageReader &lecteur)
     lecteur.jumpToImage(meilleure);
 }
 
+// Opens the file and checks its extension, in the order their messages are
+// due; the decoder's name for the extension.
+QByteArray OuvreEtVerifie(QFile &fichier, const std::string &chemin)
+{
+    if (!fichier.open(QIODevice::ReadOnly))
+        throw ErreurOuverture(chemin);
+    const QByteArray format = FormatDeLExtension(ExtensionMinuscule(chemin));
+    if (format.isEmpty())
+        throw ErreurFichier("Unknown picture extension");
+    return format;
+}
+
+#ifdef _WIN32
+std::int64_t Nanosecondes(const FILETIME &temps)
+{
+    // 100-nanosecond ticks.
+    return std::int64_t((std::uint64_t(temps.dwHighDateTime) << 32 | temps.dwLowDateTime) * 100);
+}
+#endif
+
+// The identity of the file just opened. On POSIX it comes from the open
+// descriptor, so it belongs to the bytes about to be read even if the name
+// is given to another file meanwhile.
+IdentiteFichier IdentiteOuverte(const QFile &fichier, const std::string &chemin)
+{
+    IdentiteFichier identite;
+#ifdef _WIN32
+    (void)fichier;
+    WIN32_FILE_ATTRIBUTE_DATA donnees;
+    if (GetFileAttributesExW(VersLarge(chemin).c_str(), GetFileExInfoStandard, &donnees)) {
+        identite.taille = std::int64_t(std::uint64_t(donnees.nFileSizeHigh) << 32 | donnees.nFileSizeLow);
+        identite.modification = Nanosecondes(donnees.ftLastWriteTime);
+        identite.changement = Nanosecondes(donnees.ftCreationTime);
+    }
+#else
+    (void)chemin;
+    struct stat etat;
+    if (fstat(fichier.handle(), &etat) == 0) {
+        identite.appareil = std::uint64_t(etat.st_dev);
+        identite.numero = std::uint64_t(etat.st_ino);
+        identite.taille = std::int64_t(etat.st_size);
+        identite.modification = std::int64_t(etat.st_mtim.tv_sec) * 1000000000 + etat.st_mtim.tv_nsec;
+        identite.changement = std::int64_t(etat.st_ctim.tv_sec) * 1000000000 + etat.st_ctim.tv_nsec;
+    }
+#endif
+    return identite;
+}
+
 } // namespace
 
 QSize TailleAffichee(QSize taille)
@@ -149,15 +210,30 @@ QSize TailleAffichee(QSize taille)
     return QSize(int(largeur), int(hauteur));
 }
 
-QImage ChargeImageAffichee(const std::string &chemin)
+bool IdentiteFichier::operator==(const IdentiteFichier &autre) const
+{
+    return appareil == autre.appareil && numero == autre.numero && taille == autre.taille
+           && modification == autre.modification && changement == autre.changement;
+}
+
+IdentiteFichier VerifieImage(const std::string &chemin)
 {
     QFile fichier(QString::fromStdString(chemin));
-    if (!fichier.open(QIODevice::ReadOnly))
-        throw ErreurOuverture(chemin);
+    OuvreEtVerifie(fichier, chemin);
+    return IdentiteOuverte(fichier, chemin);
+}
 
-    const QByteArray format = FormatDeLExtension(ExtensionMinuscule(chemin));
-    if (format.isEmpty())
-        throw ErreurFichier("Unknown picture extension");
+QImage ChargeImageAffichee(const std::string &chemin)
+{
+    IdentiteFichier identite;
+    return ChargeImageAffichee(chemin, identite);
+}
+
+QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite)
+{
+    QFile fichier(QString::fromStdString(chemin));
+    const QByteArray format = OuvreEtVerifie(fichier, chemin);
+    identite = IdentiteOuverte(fichier, chemin);
 
     const QByteArray entete = format == "bmp" ? fichier.peek(34) : QByteArray();
     // A JPEG is read whole for the completeness check (it is compressed, so

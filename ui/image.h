@@ -1,6 +1,7 @@
 #pragma once
 // Picture loading for the image area.
 
+#include <cstdint>
 #include <string>
 
 #include <QImage>
@@ -17,3 +18,28 @@ QSize TailleAffichee(QSize taille);
 // it will be drawn. Throws ErreurFichier "Unable to open file ...",
 // "Unknown picture extension", or the decoder's own message.
 QImage ChargeImageAffichee(const std::string &chemin);
+
+// What tells one version of a file from another, as the file system records
+// it: device and file number, size, and the times of the last change to the
+// content and to the file itself, to the nanosecond where the system has them.
+struct IdentiteFichier
+{
+    std::uint64_t appareil = 0;
+    std::uint64_t numero = 0;
+    std::int64_t taille = -1;
+    std::int64_t modification = 0;  // nanoseconds
+    std::int64_t changement = 0;    // nanoseconds; 0 where the system keeps none
+
+    bool operator==(const IdentiteFichier &autre) const;
+    bool operator!=(const IdentiteFichier &autre) const { return !(*this == autre); }
+};
+
+// The first two steps of loading, with the same messages: opens the file
+// ("Unable to open file ..."), then checks its extension ("Unknown picture
+// extension"). Returns the identity of the file it opened.
+IdentiteFichier VerifieImage(const std::string &chemin);
+
+// ChargeImageAffichee that also gives the identity of the file it decoded,
+// taken when it opened it: a later VerifieImage that gives the same identity
+// finds the same file.
+QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite);

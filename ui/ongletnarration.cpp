@@ -21,6 +21,7 @@
 #include "storage/narration.h"
 #include "ui/controles.h"
 #include "ui/image.h"
+#include "ui/prechargement.h"
 
 std::int32_t NarrationPos = 0;
 
@@ -83,6 +84,14 @@ void DefinisTexteStyle(QComboBox *boite, const std::string &texte)
     boite->setEditText(TexteDeLigne(texte));
 }
 
+// The image path of the entry at p, or "" when p designates no entry.
+std::string CheminVoisin(const std::string &texte, const std::string &dossier, int p)
+{
+    if (p < 1 || p > NombreEntrees(texte))
+        return {};
+    return CheminImage(dossier, EntreeNarration(texte, p));
+}
+
 } // namespace
 
 std::string TForm1::TexteNarration() const
@@ -97,8 +106,20 @@ std::string TForm1::DossierTravail() const
 
 void TForm1::ChargeUneImage()
 {
-    const std::string entree = EntreeNarration(TexteNarration(), NarrationPos);
-    const std::string chemin = CheminImage(DossierTravail(), entree);
+    const std::string texte = TexteNarration();
+    const std::string dossier = DossierTravail();
+    const std::string entree = EntreeNarration(texte, NarrationPos);
+    const std::string chemin = CheminImage(dossier, entree);
+
+    // Pictures decoded for another narration text or folder are dropped;
+    // so is any but this entry's and its neighbours', before a decode adds
+    // one (the pane still holds the picture on screen).
+    if (!prechargement)
+        prechargement = new Prechargement(this);
+    prechargement->DefinisContexte(texte, dossier);
+    const std::string suivant = CheminVoisin(texte, dossier, NarrationPos + 1);
+    const std::string precedent = CheminVoisin(texte, dossier, NarrationPos - 1);
+    prechargement->Retiens({chemin, suivant, precedent});
 
     if (!FileExistsUTF8(chemin)) {
         // The format controls keep their values: a save writes them with
@@ -111,12 +132,23 @@ void TForm1::ChargeUneImage()
         MemoNarraComment->SetOctets("Manque le fichier de l'image\r\n\"" + chemin
                                     + "\".\r\nModifier la narration ou ajouter le fichier de l'image.\r\n");
         LabelGauche->setText(QString::fromStdString(entree));
+        prechargement->Precharge({suivant, precedent});
         return;
     }
 
     // A picture that cannot be loaded ends here and leaves the previous
-    // entry on screen.
-    Image1->SetPicture(ChargeImageAffichee(chemin));
+    // entry on screen. The file is opened and its extension checked first,
+    // as a load does, so these errors come first whatever is held. A picture
+    // decoded in the background serves only if the file is the one it was
+    // decoded from; otherwise it is decoded here, and any error arises now.
+    const IdentiteFichier identite = VerifieImage(chemin);
+    std::optional<QImage> image = prechargement->Prends(chemin, identite);
+    if (!image) {
+        IdentiteFichier decodee;
+        image = ChargeImageAffichee(chemin, decodee);
+        prechargement->Garde(chemin, decodee, *image);
+    }
+    Image1->SetPicture(*image);
     LabelGauche->setText(QString::fromStdString(entree));
 
     EditFontSize->setText(QStringLiteral("12"));
@@ -145,6 +177,9 @@ void TForm1::ChargeUneImage()
 
     // The bytes go in as read, so an unedited comment is saved back unchanged.
     MemoNarraComment->SetOctets(LisCommentaire(chemin).value_or(std::string()));
+
+    // The user will most likely step on: next first, then back.
+    prechargement->Precharge({suivant, precedent});
 }
 
 void TForm1::AppliqueRegleBoutons()

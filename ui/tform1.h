@@ -18,6 +18,7 @@ class TFileListBox;
 class TFileNameEdit;
 class TImage;
 class TMemo;
+class Prechargement;
 
 class TForm1 : public QWidget
 {
@@ -122,6 +123,10 @@ private:
     // Applies the format controls' values to the comment pane.
     void AppliquePolice(std::int32_t taille);
     void AppliqueStyle();
+
+    // Decodes the neighbours of the entry shown in the background; a child
+    // of the window, made at the first entry shown.
+    Prechargement *prechargement = nullptr;
 };
 
 extern TForm1 *Form1;

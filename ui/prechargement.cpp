@@ -1,0 +1,194 @@
+#include "ui/prechargement.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <utility>
+
+#include <QRunnable>
+
+namespace {
+
+enum class Statut { EnAttente, EnCours, Decodee, Echouee };
+
+struct Tenue
+{
+    std::string chemin;
+    std::uint64_t numero = 0;  // tells a worker whether its entry is still wanted
+    Statut statut = Statut::EnAttente;
+    IdentiteFichier identite;
+    QImage image;
+};
+
+} // namespace
+
+struct Prechargement::Etat
+{
+    mutable std::mutex verrou;
+    std::condition_variable fini;
+    std::vector<Tenue> tenues;  // three at most: the entry shown and its neighbours
+    std::uint64_t prochainNumero = 1;
+    bool arret = false;
+
+    std::vector<Tenue>::iterator Trouve(const std::string &chemin)
+    {
+        return std::find_if(tenues.begin(), tenues.end(), [&](const Tenue &t) { return t.chemin == chemin; });
+    }
+
+    std::vector<Tenue>::iterator TrouveNumero(std::uint64_t numero)
+    {
+        return std::find_if(tenues.begin(), tenues.end(), [&](const Tenue &t) { return t.numero == numero; });
+    }
+
+    // The worker's job for one entry.
+    static void Decode(const std::shared_ptr<Etat> &etat, std::uint64_t numero, const std::string &chemin)
+    {
+        {
+            const std::lock_guard<std::mutex> garde(etat->verrou);
+            const auto t = etat->TrouveNumero(numero);
+            if (etat->arret || t == etat->tenues.end())
+                return;  // dropped before its turn came
+            t->statut = Statut::EnCours;
+        }
+        IdentiteFichier identite;
+        QImage image;
+        bool reussi = false;
+        // Nothing may leave a worker thread; a failure is only remembered,
+        // and the viewer's own decode raises it when the user gets there.
+        try {
+            image = ChargeImageAffichee(chemin, identite);
+            reussi = true;
+        } catch (...) {
+        }
+        {
+            const std::lock_guard<std::mutex> garde(etat->verrou);
+            const auto t = etat->TrouveNumero(numero);
+            if (t != etat->tenues.end()) {
+                t->statut = reussi ? Statut::Decodee : Statut::Echouee;
+                t->identite = identite;
+                t->image = std::move(image);
+            }
+        }
+        etat->fini.notify_all();
+    }
+};
+
+Prechargement::Prechargement(QObject *parent) : QObject(parent), etat(std::make_shared<Etat>())
+{
+    setObjectName(QStringLiteral("Prechargement"));
+    // One decode at a time, next entry first: the other core stays with
+    // the user.
+    pool.setMaxThreadCount(1);
+}
+
+Prechargement::~Prechargement()
+{
+    {
+        const std::lock_guard<std::mutex> garde(etat->verrou);
+        etat->arret = true;
+        etat->tenues.clear();
+    }
+    pool.clear();
+    pool.waitForDone();
+}
+
+void Prechargement::DefinisContexte(const std::string &nouveauTexte, const std::string &nouveauDossier)
+{
+    if (nouveauTexte == texte && nouveauDossier == dossier)
+        return;
+    texte = nouveauTexte;
+    dossier = nouveauDossier;
+    Retiens({});
+}
+
+void Prechargement::Retiens(const std::vector<std::string> &chemins)
+{
+    const std::lock_guard<std::mutex> garde(etat->verrou);
+    auto &tenues = etat->tenues;
+    tenues.erase(std::remove_if(tenues.begin(), tenues.end(),
+                                [&](const Tenue &t) {
+                                    return std::find(chemins.begin(), chemins.end(), t.chemin) == chemins.end();
+                                }),
+                 tenues.end());
+}
+
+std::optional<QImage> Prechargement::Prends(const std::string &chemin, const IdentiteFichier &identite)
+{
+    std::unique_lock<std::mutex> verrou(etat->verrou);
+    auto t = etat->Trouve(chemin);
+    if (t == etat->tenues.end())
+        return std::nullopt;
+    if (t->statut == Statut::EnCours) {
+        // A second decode would only race the first.
+        const std::uint64_t numero = t->numero;
+        etat->fini.wait(verrou, [&] {
+            const auto u = etat->TrouveNumero(numero);
+            return u == etat->tenues.end() || u->statut != Statut::EnCours;
+        });
+        t = etat->TrouveNumero(numero);
+        if (t == etat->tenues.end())
+            return std::nullopt;
+    }
+    if (t->statut == Statut::Decodee && t->identite == identite)
+        return t->image;
+    // Not begun (the caller decodes it now), failed, or a file changed
+    // since: what is held is no use.
+    etat->tenues.erase(t);
+    return std::nullopt;
+}
+
+void Prechargement::Garde(const std::string &chemin, const IdentiteFichier &identite, const QImage &image)
+{
+    const std::lock_guard<std::mutex> garde(etat->verrou);
+    auto t = etat->Trouve(chemin);
+    if (t == etat->tenues.end()) {
+        etat->tenues.emplace_back();
+        t = etat->tenues.end() - 1;
+        t->chemin = chemin;
+    }
+    t->numero = etat->prochainNumero++;
+    t->statut = Statut::Decodee;
+    t->identite = identite;
+    t->image = image;
+}
+
+void Prechargement::Precharge(const std::vector<std::string> &chemins)
+{
+    for (const std::string &chemin : chemins) {
+        if (chemin.empty())
+            continue;
+        std::uint64_t numero = 0;
+        {
+            const std::lock_guard<std::mutex> garde(etat->verrou);
+            if (etat->Trouve(chemin) != etat->tenues.end())
+                continue;
+            numero = etat->prochainNumero++;
+            Tenue tenue;
+            tenue.chemin = chemin;
+            tenue.numero = numero;
+            etat->tenues.push_back(std::move(tenue));
+        }
+        // The job holds the shared state, never this object.
+        pool.start(QRunnable::create([e = etat, numero, chemin] { Etat::Decode(e, numero, chemin); }));
+    }
+}
+
+void Prechargement::AttendsInactif()
+{
+    pool.waitForDone();
+}
+
+int Prechargement::NombreTenus() const
+{
+    const std::lock_guard<std::mutex> garde(etat->verrou);
+    return int(etat->tenues.size());
+}
+
+bool Prechargement::Tient(const std::string &chemin) const
+{
+    const std::lock_guard<std::mutex> garde(etat->verrou);
+    const auto &tenues = etat->tenues;
+    return std::any_of(tenues.begin(), tenues.end(),
+                       [&](const Tenue &t) { return t.chemin == chemin && t.statut == Statut::Decodee; });
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Pictures of the entries next to the one shown, decoded in the background
+// by ChargeImageAffichee, so that a step shows a picture already made.
+//
+// The window owns one (as a child object). Everything here is called from
+// the GUI thread; one worker thread decodes, one picture at a time, and
+// never reports an error: a picture whose decode failed is simply not held,
+// and the viewer decodes it again when the user steps to it, so the error
+// arises then, as it would without this.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QObject>
+#include <QThreadPool>
+
+#include "ui/image.h"
+
+class Prechargement : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Prechargement(QObject *parent = nullptr);
+    // Decodes not yet begun are dropped; the one under way is waited for.
+    ~Prechargement() override;
+
+    // The narration text and working folder the pictures belong to: when
+    // either differs from the previous call, every picture is dropped.
+    void DefinisContexte(const std::string &texte, const std::string &dossier);
+
+    // Keeps only the pictures of these paths; a decode of any other path is
+    // cancelled if it has not begun, and its result dropped if it has.
+    void Retiens(const std::vector<std::string> &chemins);
+
+    // The picture held for this path when the file still has the identity
+    // it had when its decode began. Waits for a decode of that path that is
+    // under way; one not begun yet is cancelled. Empty when no picture is
+    // held, its decode failed, or the file changed: the caller decodes it.
+    std::optional<QImage> Prends(const std::string &chemin, const IdentiteFichier &identite);
+
+    // Holds a picture decoded by the caller, with its file's identity.
+    void Garde(const std::string &chemin, const IdentiteFichier &identite, const QImage &image);
+
+    // Queues background decodes of these paths, in this order; empty paths
+    // and paths already held or queued are skipped.
+    void Precharge(const std::vector<std::string> &chemins);
+
+    // Waits until no decode is queued or under way (tests and tools).
+    void AttendsInactif();
+    // How many paths are held: decoded, failed, queued or being decoded.
+    int NombreTenus() const;
+    // Whether a decoded picture is held for this path.
+    bool Tient(const std::string &chemin) const;
+
+private:
+    struct Etat;  // shared with the worker, which may outlive a call
+    std::shared_ptr<Etat> etat;
+    std::string texte;
+    std::string dossier;
+    QThreadPool pool;
+};
