@@ -151,7 +151,6 @@ void Temps(benchmark::State &state, const std::string &maniere, const std::strin
 {
     // Failures are reported inside the loop: Google Benchmark's statistics
     // need every repetition to count the same iterations.
-    Decode(maniere, chemin);
     for (auto _ : state)
         if (!Decode(maniere, chemin)) {
             state.SkipWithError((maniere + " could not decode " + chemin).c_str());
@@ -176,13 +175,14 @@ void Memoire(benchmark::State &state, const std::string &maniere, const std::str
 }
 
 // The viewer's whole load path for one entry: ChargeUneImage on a one-entry
-// narration (file checks, decode, side files). The narration text is changed
-// between rounds so that no kept picture is reused.
+// narration (file checks, decode, side files). The narration text differs
+// from one call to the next, across repetitions too, so that the viewer
+// cannot reuse a picture it kept.
 void Entree(benchmark::State &state, TForm1 *form, const std::string &dossier, const std::string &nom)
 {
     form->AppliqueDossierTravail(dossier);
     const std::string textes[2] = {nom + "\r\n", nom + "\r\n\r\n"};
-    int tour = 0;
+    static int tour = 0;
     erreurSignalee = false;
     for (auto _ : state) {
         state.PauseTiming();
@@ -247,13 +247,18 @@ int main(int argc, char *argv[])
     for (const Cas &c : cas) {
         const std::string chemin = dossier + "/" + c.fichier;
         const std::string petite = dossier + "/" + c.petite;
-        // Half a second and more per decode: one decode per repetition.
+        // One decode per repetition, and many repetitions, interleaved with
+        // the other benchmarks' when asked: on a busy machine the median of
+        // many short runs moves least. Half a second and more per decode
+        // makes do with fewer.
         const bool rapide = std::string(c.genre) == "jpeg";
         for (const std::string &m : c.manieres) {
+            // Files in the cache, decoders and libraries loaded.
+            Decode(m, chemin);
             benchmark::RegisterBenchmark(("image/" + std::string(c.genre) + "/" + m).c_str(), Temps, m, chemin)
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(rapide && m != "naive" ? 3 : 1)
-                ->Repetitions(rapide ? 7 : 5);
+                ->Iterations(1)
+                ->Repetitions(rapide && m != "naive" ? 15 : 5);
         }
         // The peak barely moves between runs; the figure with a target gets three.
         for (const std::string &m : c.manieres) {
@@ -267,18 +272,27 @@ int main(int argc, char *argv[])
                 ->Repetitions(cible ? 3 : 1);
         }
     }
-    benchmark::RegisterBenchmark("image/jpeg/entree", Entree, &form, dossier, std::string("photo.jpg"))
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(3)
-        ->Repetitions(7);
+    for (const Cas &c : cas) {
+        const bool rapide = std::string(c.genre) == "jpeg";
+        benchmark::RegisterBenchmark(("entree/" + std::string(c.genre)).c_str(), Entree, &form, dossier,
+                                     std::string(c.fichier))
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(rapide ? 15 : 5);
+    }
 
     using F = Figure;
     return LanceFigures({
-        {"Show a 24 MP baseline JPEG", "image/jpeg/quorvel", "image/jpeg/vips", F::Rapport, 0.85},
-        {"Show a 24 MP progressive JPEG", "image/progressive/quorvel", "image/progressive/vips", F::Rapport, 1.1},
-        {"Show a 24 MP PNG", "image/png/quorvel", "image/png/vips", F::Rapport, 1.0},
-        {"Extra memory, baseline JPEG", "memoire/jpeg/quorvel", "memoire/jpeg/vips", F::Plafond, 10, "MB", "MB"},
-        {"Whole entry (ChargeUneImage), baseline JPEG", "image/jpeg/entree", "image/jpeg/vips", F::Information},
+        {"Decode a 24 MP baseline JPEG at display size", "image/jpeg/quorvel", "image/jpeg/vips", F::Rapport, 0.85},
+        {"Decode a 24 MP progressive JPEG at display size", "image/progressive/quorvel", "image/progressive/vips",
+         F::Rapport, 1.1},
+        {"Decode a 24 MP PNG at display size", "image/png/quorvel", "image/png/vips", F::Rapport, 1.0},
+        {"Show an entry (ChargeUneImage), 24 MP baseline JPEG", "entree/jpeg", "image/jpeg/vips", F::Rapport, 0.85},
+        {"Show an entry (ChargeUneImage), 24 MP progressive JPEG", "entree/progressive", "image/progressive/vips",
+         F::Rapport, 1.1},
+        {"Show an entry (ChargeUneImage), 24 MP PNG", "entree/png", "image/png/vips", F::Rapport, 1.0},
+        {"Extra memory of a decode, baseline JPEG", "memoire/jpeg/quorvel", "memoire/jpeg/vips", F::Plafond, 10,
+         "MB", "MB"},
         {"Baseline JPEG against the 1/8 DCT floor", "image/jpeg/quorvel", "image/jpeg/libjpeg_1_8", F::Information},
         {"Progressive JPEG against the 1/8 DCT floor", "image/progressive/quorvel", "image/progressive/libjpeg_1_8",
          F::Information},
@@ -286,10 +300,10 @@ int main(int argc, char *argv[])
         {"Naive full decode + smooth scale, progressive JPEG", "image/progressive/naive", "image/progressive/vips",
          F::Information},
         {"Naive full decode + smooth scale, PNG", "image/png/naive", "image/png/vips", F::Information},
-        {"Extra memory, progressive JPEG", "memoire/progressive/quorvel", "memoire/progressive/vips",
+        {"Extra memory of a decode, progressive JPEG", "memoire/progressive/quorvel", "memoire/progressive/vips",
          F::Information, 0, "MB", "MB"},
-        {"Extra memory, PNG", "memoire/png/quorvel", "memoire/png/vips", F::Information, 0, "MB", "MB"},
-        {"Extra memory, naive baseline JPEG", "memoire/jpeg/naive", "memoire/jpeg/vips", F::Information, 0, "MB",
-         "MB"},
+        {"Extra memory of a decode, PNG", "memoire/png/quorvel", "memoire/png/vips", F::Information, 0, "MB", "MB"},
+        {"Extra memory of a decode, naive baseline JPEG", "memoire/jpeg/naive", "memoire/jpeg/vips", F::Information,
+         0, "MB", "MB"},
     });
 }

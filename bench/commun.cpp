@@ -20,12 +20,14 @@ extern char **environ;
 
 namespace {
 
-// Collects every repetition of every benchmark and shows only the aggregates
-// (or the single run) on the console, to keep the output short.
+// Collects every repetition of every benchmark and shows only the median and
+// the coefficient of variation (or the single run) on the console, to keep
+// the output short. Not tabular: its header would come back whenever the
+// counters change, which interleaved runs do all the time.
 class RapportFigures : public benchmark::ConsoleReporter
 {
 public:
-    RapportFigures() : ConsoleReporter(::isatty(1) ? OO_ColorTabular : OO_Tabular) {}
+    RapportFigures() : ConsoleReporter(::isatty(1) ? OO_Color : OO_None) {}
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
@@ -33,7 +35,8 @@ public:
         for (const Run &run : runs) {
             const std::string nom = run.run_name.function_name;
             if (run.run_type == Run::RT_Aggregate) {
-                affiches.push_back(run);
+                if (run.aggregate_name == "median" || run.aggregate_name == "cv")
+                    affiches.push_back(run);
                 continue;
             }
             if (run.repetitions <= 1)
@@ -85,6 +88,8 @@ std::string Valeur(const Resume &r, const std::string &unite)
     return t;
 }
 
+const char *const EnteteFigures = "Figures (medians over repetitions, [lowest..highest, n runs]):";
+
 } // namespace
 
 Resume Resume_(std::vector<double> valeurs)
@@ -120,7 +125,6 @@ int LanceFigures(const std::vector<Figure> &figures)
     };
 
     std::ostringstream sortie;
-    sortie << "\nFigures (medians over repetitions, [lowest..highest, n runs]):\n";
     int cibles = 0, tenues = 0;
     for (const Figure &f : figures) {
         const Resume m = Resume_(valeurs(f.mesure, f.compteur));
@@ -174,11 +178,11 @@ int LanceFigures(const std::vector<Figure> &figures)
     }
     if (cibles > 0)
         sortie << "  " << tenues << " of " << cibles << " targets met\n";
-    std::fputs(sortie.str().c_str(), stdout);
+    std::printf("\n%s\n%s", EnteteFigures, sortie.str().c_str());
     std::fflush(stdout);
     if (const char *resume = std::getenv("QUORVEL_BENCH_RESUME")) {
         std::ofstream f(resume, std::ios::app);
-        f << sortie.str().substr(1);
+        f << sortie.str();
     }
     return 0;
 }

@@ -34,9 +34,9 @@ struct Figure
     std::string unite;
 };
 
-// Runs the registered benchmarks, then prints every figure with its ratio.
-// The figures are also appended to the file named by QUORVEL_BENCH_RESUME
-// when it is set. Returns the process exit code: a missed target is a result,
+// Runs the registered benchmarks, then prints every figure with its ratio,
+// one line each, and a line "<met> of <count> targets met". These lines are
+// also appended to the file named by QUORVEL_BENCH_RESUME when it is set. Returns the process exit code: a missed target is a result,
 // not a failure.
 int LanceFigures(const std::vector<Figure> &figures);
 

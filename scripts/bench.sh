@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh --bench
 build=${QUORVEL_BUILD:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "$(nproc)" --target bench_tout
 bench=$build/bench
 for programme in bench_entrees bench_image bench_listing bench_narration bench_pas bench_demarrage; do
     if [ ! -x "$bench/$programme" ]; then
@@ -34,12 +34,20 @@ fi
 
 export QUORVEL_BENCH_RESUME=$work/figures.txt
 : >"$QUORVEL_BENCH_RESUME"
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime
+statut=0
 # Interleaved repetitions spread the machine's slow moments over every
 # benchmark instead of one.
 options=(--benchmark_enable_random_interleaving=true "$@")
 for programme in bench_image bench_listing bench_narration bench_pas; do
     echo "== $programme"
-    QT_QPA_PLATFORM=offscreen "$bench/$programme" "${options[@]}" "$entrees"
+    debut=$SECONDS
+    if ! QT_QPA_PLATFORM=offscreen "$bench/$programme" "${options[@]}" "$entrees"; then
+        echo "  $programme ended with an error: its figures are missing" >>"$QUORVEL_BENCH_RESUME"
+        statut=1
+    fi
+    echo "== $programme took $((SECONDS - debut)) s"
 done
 
 # Start-up is measured on a display server of our own. Xvfb picks a free
@@ -57,9 +65,15 @@ if [ ! -s "$work/display" ]; then
     cat "$work/xvfb.log" >&2
     exit 1
 fi
-DISPLAY=:$(head -n1 "$work/display") QT_QPA_PLATFORM=xcb \
-    "$bench/bench_demarrage" "${options[@]}" "$entrees"
+if ! DISPLAY=:$(head -n1 "$work/display") QT_QPA_PLATFORM=xcb \
+    "$bench/bench_demarrage" "${options[@]}" "$entrees"; then
+    echo "  bench_demarrage ended with an error: its figures are missing" >>"$QUORVEL_BENCH_RESUME"
+    statut=1
+fi
 
 echo
-echo "== All figures"
-cat "$QUORVEL_BENCH_RESUME"
+echo "== All figures (medians over repetitions, [lowest..highest, n runs])"
+grep -v 'targets met$' "$QUORVEL_BENCH_RESUME"
+awk '/targets met$/ { tenues += $1; cibles += $3 } END { print "  " tenues " of " cibles " targets met" }' \
+    "$QUORVEL_BENCH_RESUME"
+exit $statut
