@@ -1,12 +1,17 @@
 // Stepping through 24 MP photos at a person's pace: from the click on
 // "Suivant" to the next entry shown, after the previous entry was shown and
 // the program idled for a moment, against the fastest whole-process JPEG
-// decode to that size, `djpeg -scale 1/8`.
+// decode to that size, `djpeg -scale 1/8`; and the memory that stepping,
+// background decoding included, adds above the idle window, measured in a
+// child process.
 //
 // Usage: bench_pas [benchmark flags] <inputs folder made by bench_entrees>
+// (started again by itself as: bench_pas --memoire <inputs folder>)
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,6 +29,7 @@
 #include "storage/preferences.h"
 #include "ui/controles.h"
 #include "ui/garde.h"
+#include "ui/image.h"
 #include "ui/tform1.h"
 
 namespace {
@@ -109,12 +115,60 @@ void Djpeg(benchmark::State &state, const std::string &photo)
     }
 }
 
+// The window as the user has it before stepping: the narration of 24 MP
+// photos in the list editor, its folder as the working folder.
+void Prepare(TForm1 &form, const std::string &entrees)
+{
+    form.show();
+    form.AppliqueDossierTravail(entrees + "/pas");
+    form.MemoDefinirNarration->SetOctets(LisFichier(entrees + "/pas/pas.narration"));
+    Regarde(0);
+}
+
+// Child mode: how many kB the peak resident size grows, above the idle
+// window, while the user steps through three entries at a person's pace,
+// the neighbours being decoded in the background meanwhile.
+int MesureMemoire(TForm1 &form, const std::string &entrees)
+{
+    Prepare(form, entrees);
+    // The decoder's libraries are loaded, as after the first picture.
+    ChargeImageAffichee(entrees + "/petite.jpg");
+    if (!ResetPicMemoire())
+        return 1;
+    const long avant = PicMemoireKo();
+    for (int position = 1; position <= 3; ++position) {
+        const qint64 cle = form.Image1->Picture().cacheKey();
+        form.ButtonAvance->click();
+        if (!AttendsMontree(&form, position, cle, 5000))
+            return 1;
+        Regarde(1000);
+    }
+    std::printf("%ld\n", PicMemoireKo() - avant);
+    return 0;
+}
+
+void Memoire(benchmark::State &state, const std::string &entrees)
+{
+    double ko = 0;
+    for (auto _ : state) {
+        std::string sortie;
+        if (LanceProcessus({ProgrammeCourant(), "--memoire", entrees}, &sortie) < 0 || sortie.empty()) {
+            state.SkipWithError("the memory child failed (stepping, or /proc/self/clear_refs)");
+            break;
+        }
+        ko = std::strtod(sortie.c_str(), nullptr);
+    }
+    state.counters["MB"] = ko / 1024.0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    benchmark::Initialize(&argc, argv);
-    const std::string entrees = DossierEntrees(argc, argv);
+    const bool enfant = argc == 3 && std::strcmp(argv[1], "--memoire") == 0;
+    if (!enfant)
+        benchmark::Initialize(&argc, argv);
+    const std::string entrees = enfant ? std::string(argv[2]) : DossierEntrees(argc, argv);
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::string maison = entrees + "/maison";
@@ -125,10 +179,9 @@ int main(int argc, char *argv[])
     DefinisFichierProgramme(QCoreApplication::applicationFilePath().toStdString());
     DefinisGestionnaireErreur([](const QString &) { erreurSignalee = true; });
     TForm1 form;
-    form.show();
-    form.AppliqueDossierTravail(entrees + "/pas");
-    form.MemoDefinirNarration->SetOctets(LisFichier(entrees + "/pas/pas.narration"));
-    Regarde(0);
+    if (enfant)
+        return MesureMemoire(form, entrees);
+    Prepare(form, entrees);
 
     benchmark::RegisterBenchmark("pas/djpeg_1_8", Djpeg, entrees + "/photo.jpg")
         ->Unit(benchmark::kMillisecond)
@@ -146,9 +199,15 @@ int main(int argc, char *argv[])
         ->Iterations(7)
         ->Repetitions(3);
 
+    benchmark::RegisterBenchmark("memoire/pas", Memoire, entrees)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(3);
+
     return LanceFigures({
         {"Step to the next 24 MP JPEG at a person's pace", "pas/suivant", "pas/djpeg_1_8", Figure::Rapport, 0.3},
         {"Step to the next 24 MP JPEG without a pause", "pas/suivant_sans_pause", "pas/djpeg_1_8",
          Figure::Information},
+        {"Extra memory while stepping through 24 MP JPEGs", "memoire/pas", "", Figure::Plafond, 10, "MB", "MB"},
     });
 }
