@@ -80,7 +80,7 @@ std::string Nombre(double v)
     return texte;
 }
 
-std::string Valeur(const Resume &r, const std::string &unite)
+std::string Valeur(const Statistiques &r, const std::string &unite)
 {
     std::string t = Nombre(r.mediane) + " " + unite;
     if (r.nombre > 1)
@@ -92,9 +92,9 @@ const char *const EnteteFigures = "Figures (medians over repetitions, [lowest..h
 
 } // namespace
 
-Resume Resume_(std::vector<double> valeurs)
+Statistiques Resume(std::vector<double> valeurs)
 {
-    Resume r;
+    Statistiques r;
     r.nombre = int(valeurs.size());
     if (valeurs.empty())
         return r;
@@ -127,8 +127,8 @@ int LanceFigures(const std::vector<Figure> &figures)
     std::ostringstream sortie;
     int cibles = 0, tenues = 0;
     for (const Figure &f : figures) {
-        const Resume m = Resume_(valeurs(f.mesure, f.compteur));
-        const Resume r = f.reference.empty() ? Resume{} : Resume_(valeurs(f.reference, f.compteur));
+        const Statistiques m = Resume(valeurs(f.mesure, f.compteur));
+        const Statistiques r = f.reference.empty() ? Statistiques{} : Resume(valeurs(f.reference, f.compteur));
         sortie << "  " << f.titre << ": ";
         if (m.nombre == 0 || (!f.reference.empty() && r.nombre == 0)) {
             const std::string &manque = m.nombre == 0 ? f.mesure : f.reference;
@@ -228,11 +228,12 @@ double LanceProcessus(const std::vector<std::string> &arguments, std::string *so
     env.push_back(nullptr);
 
     int tube[2] = {-1, -1};
+    if (sortie && ::pipe2(tube, O_CLOEXEC) != 0)
+        return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (sortie) {
-        if (::pipe2(tube, O_CLOEXEC) != 0)
-            return -1;
+        // dup2 clears close-on-exec on the child's standard output only.
         posix_spawn_file_actions_adddup2(&actions, tube[1], 1);
     } else {
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);

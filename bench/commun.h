@@ -36,8 +36,8 @@ struct Figure
 
 // Runs the registered benchmarks, then prints every figure with its ratio,
 // one line each, and a line "<met> of <count> targets met". These lines are
-// also appended to the file named by QUORVEL_BENCH_RESUME when it is set. Returns the process exit code: a missed target is a result,
-// not a failure.
+// also appended to the file named by QUORVEL_BENCH_RESUME when it is set.
+// Returns the process exit code: a missed target is a result, not a failure.
 int LanceFigures(const std::vector<Figure> &figures);
 
 // The inputs folder: the first argument left after Google Benchmark's flags,
@@ -63,9 +63,9 @@ bool ResetPicMemoire();
 std::string ProgrammeCourant();
 
 // Median, lowest and highest of a list of values.
-struct Resume
+struct Statistiques
 {
     double mediane = 0, minimum = 0, maximum = 0;
     int nombre = 0;
 };
-Resume Resume_(std::vector<double> valeurs);
+Statistiques Resume(std::vector<double> valeurs);

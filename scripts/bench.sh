@@ -73,7 +73,7 @@ fi
 
 echo
 echo "== All figures (medians over repetitions, [lowest..highest, n runs])"
-grep -v 'targets met$' "$QUORVEL_BENCH_RESUME"
+grep -v 'targets met$' "$QUORVEL_BENCH_RESUME" || true
 awk '/targets met$/ { tenues += $1; cibles += $3 } END { print "  " tenues " of " cibles " targets met" }' \
     "$QUORVEL_BENCH_RESUME"
 exit $statut
