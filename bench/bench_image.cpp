@@ -1,8 +1,9 @@
-// Showing one picture: the viewer's decode at display size against libvips'
-// thumbnail into the same 640 x 772 box, the libjpeg-turbo 1/8 floor and the
-// naive full decode, for a 24 MP baseline JPEG, the same progressive and a
-// 24 MP PNG; and the memory one decode adds above idle, measured in a child
-// process.
+// Showing one picture: the viewer's decode at display size (ChargeImageAffichee)
+// and its whole load path for one entry (ChargeUneImage) against libvips'
+// thumbnail into the same 640 x 772 box, with the libjpeg-turbo 1/8 floor and
+// the naive full decode for information, for a 24 MP baseline JPEG, the same
+// progressive and a 24 MP PNG; and the memory one decode adds above idle,
+// measured in a child process.
 //
 // Usage: bench_image [benchmark flags] <inputs folder made by bench_entrees>
 // (started again by itself as: bench_image --memoire=<way> <picture> <warm-up picture>)
@@ -13,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
