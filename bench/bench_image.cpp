@@ -260,11 +260,13 @@ int main(int argc, char *argv[])
                 ->Iterations(1)
                 ->Repetitions(rapide && m != "naive" ? 15 : 5);
         }
-        // The peak barely moves between runs; the figure with a target gets three.
+        // The peak barely moves between runs; the figure with a target gets
+        // three. The naive way holds the full picture whatever its kind: its
+        // baseline JPEG tells enough.
         for (const std::string &m : c.manieres) {
-            if (m == "libjpeg_1_8")
+            if (m == "libjpeg_1_8" || (m == "naive" && !rapide))
                 continue;
-            const bool cible = std::string(c.genre) == "jpeg" && (m == "quorvel" || m == "vips");
+            const bool cible = rapide && (m == "quorvel" || m == "vips");
             benchmark::RegisterBenchmark(("memoire/" + std::string(c.genre) + "/" + m).c_str(), Memoire, m, chemin,
                                          petite)
                 ->Unit(benchmark::kMillisecond)
