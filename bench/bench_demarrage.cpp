@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -20,6 +21,9 @@ namespace {
 
 void Demarrage(benchmark::State &state, const std::string &programme, const std::string &maison)
 {
+    // Seconds to the first drawn frame, to the application object, to the
+    // window shown.
+    double application = 0, montree = 0;
     auto lance = [&]() -> double {
         std::string sortie;
         const std::vector<std::string> env = {
@@ -29,12 +33,17 @@ void Demarrage(benchmark::State &state, const std::string &programme, const std:
             "XDG_CONFIG_HOME=" + maison + "/.config",
             "XDG_RUNTIME_DIR=" + maison + "/runtime",
         };
-        if (LanceProcessus({programme}, &sortie, env) < 0 || sortie.empty())
+        long long dessin = 0, app = 0, vue = 0;
+        if (LanceProcessus({programme}, &sortie, env) < 0
+            || std::sscanf(sortie.c_str(), "%lld %lld %lld", &dessin, &app, &vue) != 3)
             return -1;
-        return std::atof(sortie.c_str()) * 1e-9;
+        application = double(app) * 1e-9;
+        montree = double(vue) * 1e-9;
+        return double(dessin) * 1e-9;
     };
     // The first start fills the system's caches (fonts, libraries).
     lance();
+    double totalApplication = 0, totalMontree = 0;
     for (auto _ : state) {
         // A start that fails for the display's sake is tried again.
         double secondes = lance();
@@ -45,7 +54,11 @@ void Demarrage(benchmark::State &state, const std::string &programme, const std:
             break;
         }
         state.SetIterationTime(secondes);
+        totalApplication += application * 1e3;
+        totalMontree += montree * 1e3;
     }
+    state.counters["application_ms"] = benchmark::Counter(totalApplication, benchmark::Counter::kAvgIterations);
+    state.counters["montree_ms"] = benchmark::Counter(totalMontree, benchmark::Counter::kAvgIterations);
 }
 
 } // namespace
@@ -76,6 +89,10 @@ int main(int argc, char *argv[])
 
     const int code = LanceFigures({
         {"Start-up to the first drawn window", "demarrage/quorvel", "demarrage/fenetre_vide", Figure::Rapport, 1.4},
+        {"  of which to the application object (process, libraries, Qt set-up)", "demarrage/quorvel", "demarrage/fenetre_vide",
+         Figure::Information, 0, "application_ms"},
+        {"  of which to the window shown (the window built)", "demarrage/quorvel",
+         "demarrage/fenetre_vide", Figure::Information, 0, "montree_ms"},
     });
     std::error_code ignore;
     std::filesystem::remove_all(maison, ignore);
