@@ -89,8 +89,8 @@ int main(int argc, char *argv[])
 
     const int code = LanceFigures({
         {"Start-up to the first drawn window", "demarrage/quorvel", "demarrage/fenetre_vide", Figure::Rapport, 1.4},
-        {"  of which to the application object (process, libraries, Qt set-up)", "demarrage/quorvel", "demarrage/fenetre_vide",
-         Figure::Information, 0, "application_ms"},
+        {"  of which to the application object (process, libraries, Qt set-up)", "demarrage/quorvel",
+         "demarrage/fenetre_vide", Figure::Information, 0, "application_ms"},
         {"  of which to the window shown (the window built)", "demarrage/quorvel",
          "demarrage/fenetre_vide", Figure::Information, 0, "montree_ms"},
     });
