@@ -1,0 +1,475 @@
+// The neighbours of the entry shown, decoded in the background: what a step
+// shows is what the viewer shows without them (same pixels, same messages at
+// the same moment), a file changed since its decode is decoded again, a
+// changed narration or folder drops them, at most three are held, and the
+// window can be destroyed while one is being decoded.
+
+#include <memory>
+#include <thread>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <stdexcept>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "storage/preferences.h"
+#include "ui/controles.h"
+#include "ui/garde.h"
+#include "ui/image.h"
+#include "ui/prechargement.h"
+#include "ui/tform1.h"
+
+namespace {
+
+void EcrisOctets(const QString &chemin, const QByteArray &octets)
+{
+    QFile fichier(chemin);
+    QVERIFY2(fichier.open(QIODevice::WriteOnly), qPrintable(chemin));
+    QCOMPARE(fichier.write(octets), octets.size());
+}
+
+// A photo-like picture (smooth gradients, so that JPEG keeps detail and any
+// difference in decoding shows), tinted by `couleur`.
+QImage Photo(QSize taille, QColor couleur)
+{
+    QImage image(taille, QImage::Format_RGB32);
+    for (int y = 0; y < taille.height(); ++y) {
+        QRgb *ligne = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < taille.width(); ++x)
+            ligne[x] = qRgb((couleur.red() + x * 3 + y) % 256, (couleur.green() + (x ^ y)) % 256,
+                            (couleur.blue() + y * 2) % 256);
+    }
+    return image;
+}
+
+void EcrisPhoto(const QString &chemin, QColor couleur, QSize taille = QSize(1280, 960))
+{
+    QVERIFY2(Photo(taille, couleur).save(chemin), qPrintable(chemin));
+}
+
+// The message of the error that loading raises, or "" when it loads.
+QString MessageDeChargement(const QString &chemin)
+{
+    try {
+        ChargeImageAffichee(chemin.toStdString());
+    } catch (const std::runtime_error &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+} // namespace
+
+class TestPrechargement : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void memesPixels();
+    void fichierChange_data();
+    void fichierChange();
+    void voisinIllisible_data();
+    void voisinIllisible();
+    void contexteChange_data();
+    void contexteChange();
+    void auPlusTrois();
+    void destructionPendantUnDecodage();
+
+private:
+    QString Chemin(const QString &nom) const { return temp->filePath(nom); }
+    void Prepare(const QByteArray &liste);
+    void Clique(const char *bouton);
+    Prechargement *Pre() const { return fenetre->findChild<Prechargement *>(); }
+    // Waits for the background decodes; true when the picture of that file
+    // is held, decoded.
+    bool Prete(const QString &nom);
+    // The picture held for that file, as a step would take it.
+    QImage Tenue(const QString &nom);
+
+    QTemporaryDir maison;
+    std::unique_ptr<QTemporaryDir> temp;
+    std::unique_ptr<TForm1> fenetre;
+    QStringList erreurs;
+};
+
+void TestPrechargement::initTestCase()
+{
+    QVERIFY(maison.isValid());
+    qputenv("HOME", QFile::encodeName(maison.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(maison.path() + "/.config"));
+    DefinisFichierProgramme(QCoreApplication::applicationFilePath().toStdString());
+    DefinisGestionnaireErreur([this](const QString &message) { erreurs << message; });
+}
+
+void TestPrechargement::init()
+{
+    erreurs.clear();
+    NarrationPos = 0;
+    temp = std::make_unique<QTemporaryDir>();
+    QVERIFY(temp->isValid());
+    fenetre = std::make_unique<TForm1>();
+    fenetre->show();
+    fenetre->PageControl1->setCurrentWidget(fenetre->TSNarration);
+    QVERIFY(QTest::qWaitForWindowExposed(fenetre.get()));
+}
+
+void TestPrechargement::cleanup()
+{
+    fenetre.reset();
+    temp.reset();
+}
+
+void TestPrechargement::Prepare(const QByteArray &liste)
+{
+    fenetre->DirectoryEditTravail->SetDirectory(temp->path());
+    fenetre->MemoDefinirNarration->SetOctets(liste.toStdString());
+}
+
+void TestPrechargement::Clique(const char *bouton)
+{
+    auto *b = fenetre->findChild<QPushButton *>(QLatin1String(bouton));
+    QVERIFY2(b, bouton);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+bool TestPrechargement::Prete(const QString &nom)
+{
+    Prechargement *pre = Pre();
+    if (!pre)
+        return false;
+    pre->AttendsInactif();
+    return pre->Tient(Chemin(nom).toStdString());
+}
+
+QImage TestPrechargement::Tenue(const QString &nom)
+{
+    const std::string chemin = Chemin(nom).toStdString();
+    return Pre()->Prends(chemin, VerifieImage(chemin)).value_or(QImage());
+}
+
+void TestPrechargement::memesPixels()
+{
+    // Each kind of picture the viewer decodes differently: reduced JPEG
+    // decode, PNG scaled while read, BMP scaled after, a photo turned by its
+    // orientation, and one that fits the pane.
+    EcrisPhoto(Chemin("a.jpg"), Qt::red, QSize(3000, 2000));
+    EcrisPhoto(Chemin("b.png"), Qt::green, QSize(1500, 2400));
+    EcrisPhoto(Chemin("c.bmp"), Qt::blue, QSize(1000, 700));
+    {
+        QImageWriter ecrivain(Chemin("d.jpg"), "jpeg");
+        ecrivain.setTransformation(QImageIOHandler::TransformationRotate90);
+        QVERIFY(ecrivain.write(Photo(QSize(1600, 1200), Qt::yellow)));
+    }
+    EcrisPhoto(Chemin("e.png"), Qt::cyan, QSize(300, 200));
+    const QStringList noms{"a.jpg", "b.png", "c.bmp", "d.jpg", "e.png"};
+    Prepare("a.jpg\r\nb.png\r\nc.bmp\r\nd.jpg\r\ne.png\r\n");
+
+    Clique("ButtonDebut");
+    // Forward to the end, then back to the start: every step but the first
+    // shows a picture decoded in the background.
+    QStringList ordre = noms.mid(1);
+    for (int i = noms.size() - 2; i >= 0; --i)
+        ordre << noms.at(i);
+    for (const QString &nom : ordre) {
+        QVERIFY2(Prete(nom), qPrintable(nom));
+        const QImage tenue = Tenue(nom);
+        Clique(NarrationPos < noms.indexOf(nom) + 1 ? "ButtonAvance" : "ButtonRecule");
+        QCOMPARE(erreurs, QStringList());
+        QCOMPARE(fenetre->LabelGauche->text(), nom);
+        const QImage vue = fenetre->Image1->Picture();
+        QCOMPARE(vue.cacheKey(), tenue.cacheKey());
+        QVERIFY2(vue == ChargeImageAffichee(Chemin(nom).toStdString()), qPrintable(nom));
+    }
+}
+
+void TestPrechargement::fichierChange_data()
+{
+    QTest::addColumn<QString>("changement");
+    QTest::addColumn<QString>("message");  // "": the new picture shows; "missing": the missing-image text
+
+    QTest::newRow("other picture, other size") << "taille" << "";
+    QTest::newRow("same size, other modification time") << "date" << "";
+    QTest::newRow("same size and time, rewritten in place") << "surPlace" << "";
+    QTest::newRow("same size and time, another file renamed over it") << "renomme" << "";
+    QTest::newRow("no longer decodable") << "abime" << "decoder";
+    QTest::newRow("removed") << "supprime" << "missing";
+}
+
+void TestPrechargement::fichierChange()
+{
+    QFETCH(QString, changement);
+    QFETCH(QString, message);
+
+    // BMP: the same dimensions give the same byte size whatever the colours.
+    const QString b = Chemin("b.bmp");
+    EcrisPhoto(Chemin("a.bmp"), Qt::red, QSize(800, 600));
+    EcrisPhoto(b, Qt::green, QSize(800, 600));
+    Prepare("a.bmp\r\nb.bmp\r\n");
+    Clique("ButtonDebut");
+    QVERIFY(Prete("b.bmp"));
+    const QImage ancienne = Tenue("b.bmp");
+
+#ifdef Q_OS_UNIX
+    struct stat avant;
+    QCOMPARE(stat(QFile::encodeName(b).constData(), &avant), 0);
+    // File times come from a coarse clock: let it move on, or a change
+    // made at once could carry the very same times.
+    QTRY_VERIFY([&] {
+        EcrisOctets(Chemin("horloge"), "x");
+        struct stat sonde;
+        return stat(QFile::encodeName(Chemin("horloge")).constData(), &sonde) == 0
+               && (sonde.st_ctim.tv_sec != avant.st_ctim.tv_sec || sonde.st_ctim.tv_nsec != avant.st_ctim.tv_nsec);
+    }());
+    // Gives the file the modification time it had before it changed, to the
+    // nanosecond.
+    const auto RemetDate = [&](const QString &chemin) {
+        const struct timespec temps[2] = {avant.st_atim, avant.st_mtim};
+        QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(chemin).constData(), temps, 0), 0);
+    };
+#else
+    if (changement == "surPlace" || changement == "renomme" || changement == "date")
+        QSKIP("needs POSIX file times");
+    const auto RemetDate = [](const QString &) {};
+#endif
+
+    if (changement == "taille") {
+        EcrisPhoto(b, Qt::blue, QSize(900, 600));
+    } else if (changement == "date") {
+        EcrisPhoto(b, Qt::blue, QSize(800, 600));
+#ifdef Q_OS_UNIX
+        struct timespec temps[2] = {avant.st_atim, avant.st_mtim};
+        temps[1].tv_sec += 10;
+        QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(b).constData(), temps, 0), 0);
+#endif
+    } else if (changement == "surPlace") {
+        EcrisPhoto(b, Qt::blue, QSize(800, 600));
+        RemetDate(b);
+    } else if (changement == "renomme") {
+        EcrisPhoto(Chemin("nouveau.bmp"), Qt::blue, QSize(800, 600));
+        RemetDate(Chemin("nouveau.bmp"));
+        QVERIFY(::rename(QFile::encodeName(Chemin("nouveau.bmp")).constData(), QFile::encodeName(b).constData()) == 0);
+    } else if (changement == "abime") {
+        QFile fichier(b);
+        QVERIFY(fichier.open(QIODevice::ReadWrite));
+        fichier.resize(fichier.size() / 3);
+        fichier.close();
+    } else if (changement == "supprime") {
+        QVERIFY(QFile::remove(b));
+    }
+#ifdef Q_OS_UNIX
+    if (changement != "supprime") {
+        struct stat apres;
+        QCOMPARE(stat(QFile::encodeName(b).constData(), &apres), 0);
+        if (changement == "surPlace" || changement == "renomme") {
+            QCOMPARE(apres.st_size, avant.st_size);
+            QCOMPARE(apres.st_mtim.tv_sec, avant.st_mtim.tv_sec);
+            QCOMPARE(apres.st_mtim.tv_nsec, avant.st_mtim.tv_nsec);
+        }
+    }
+#endif
+
+    Clique("ButtonAvance");
+    QCOMPARE(NarrationPos, 2);
+    if (message.isEmpty()) {
+        QCOMPARE(erreurs, QStringList());
+        const QImage vue = fenetre->Image1->Picture();
+        QVERIFY(vue.cacheKey() != ancienne.cacheKey());
+        QVERIFY(vue == ChargeImageAffichee(b.toStdString()));
+        QVERIFY(vue != ancienne);
+    } else if (message == "missing") {
+        QCOMPARE(erreurs, QStringList());
+        QVERIFY(fenetre->Image1->Picture().isNull());
+        QVERIFY(fenetre->MemoNarraComment->toPlainText().startsWith("Manque le fichier de l'image\n"));
+    } else {
+        QCOMPARE(erreurs, QStringList{MessageDeChargement(b)});
+        QCOMPARE(fenetre->LabelGauche->text(), QString("a.bmp"));
+    }
+}
+
+void TestPrechargement::voisinIllisible_data()
+{
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<QByteArray>("octets");  // empty: half of a real JPEG
+
+    QTest::newRow("garbage jpeg") << "abime.jpg" << QByteArray("ceci n'est pas une image");
+    QTest::newRow("truncated jpeg") << "coupe.jpg" << QByteArray();
+    QTest::newRow("png named bmp") << "faux.bmp" << QByteArray("\x89PNG\r\n\x1a\n and the rest");
+    QTest::newRow("not a picture kind") << "notes.txt" << QByteArray("bonjour");
+}
+
+void TestPrechargement::voisinIllisible()
+{
+    QFETCH(QString, nom);
+    QFETCH(QByteArray, octets);
+
+    if (octets.isEmpty()) {
+        QVERIFY(Photo(QSize(600, 400), Qt::red).save(Chemin("entier.jpg"), "jpeg", 90));
+        QFile entier(Chemin("entier.jpg"));
+        QVERIFY(entier.open(QIODevice::ReadOnly));
+        octets = entier.readAll().left(entier.size() / 2);
+    }
+    EcrisOctets(Chemin(nom), octets);
+    EcrisPhoto(Chemin("a.png"), Qt::green, QSize(200, 100));
+    EcrisOctets(Chemin("a.png.txt"), "commentaire de a");
+    Prepare("a.png\r\n" + nom.toUtf8() + "\r\n");
+
+    // Shown, then its neighbour has all the time it needs: no word of it.
+    Clique("ButtonDebut");
+    Pre()->AttendsInactif();
+    QCoreApplication::processEvents();
+    QCOMPARE(erreurs, QStringList());
+
+    // Stepped to: the message a load without any background decode gives,
+    // and the previous entry stays on screen.
+    const QString attendu = MessageDeChargement(Chemin(nom));
+    QVERIFY(!attendu.isEmpty());
+    for (int fois = 1; fois <= 2; ++fois) {
+        Clique("ButtonAvance");
+        QCOMPARE(erreurs.size(), fois);
+        QCOMPARE(erreurs.last(), attendu);
+        QCOMPARE(NarrationPos, 2);
+        QCOMPARE(fenetre->LabelGauche->text(), QString("a.png"));
+        QCOMPARE(fenetre->MemoNarraComment->toPlainText(), QString("commentaire de a"));
+        QVERIFY(fenetre->Image1->Picture() == ChargeImageAffichee(Chemin("a.png").toStdString()));
+        // Once more, from the first entry.
+        Clique("ButtonDebut");
+        Pre()->AttendsInactif();
+        QCOMPARE(erreurs.size(), fois);
+    }
+}
+
+void TestPrechargement::contexteChange_data()
+{
+    QTest::addColumn<bool>("dossier");  // true: the working folder changes; false: the narration text
+    QTest::newRow("narration text edited") << false;
+    QTest::newRow("working folder changed") << true;
+}
+
+void TestPrechargement::contexteChange()
+{
+    QFETCH(bool, dossier);
+
+    EcrisPhoto(Chemin("a.jpg"), Qt::red);
+    EcrisPhoto(Chemin("b.jpg"), Qt::green);
+    Prepare("a.jpg\r\nb.jpg\r\n");
+    Clique("ButtonDebut");
+    QVERIFY(Prete("b.jpg"));
+    const QImage tenue = Tenue("b.jpg");
+
+    if (dossier) {
+        // The same names in another folder, and the same path spelled
+        // differently (a trailing delimiter): either way a new folder.
+        fenetre->DirectoryEditTravail->SetDirectory(temp->path() + "/");
+    } else {
+        fenetre->MemoDefinirNarration->SetOctets("a.jpg\r\nb.jpg\r\nc.jpg\r\n");
+    }
+    Clique("ButtonAvance");
+    QCOMPARE(erreurs, QStringList());
+    QCOMPARE(fenetre->LabelGauche->text(), QString("b.jpg"));
+    const QImage vue = fenetre->Image1->Picture();
+    QVERIFY(vue.cacheKey() != tenue.cacheKey());
+    QVERIFY(vue == tenue);
+}
+
+void TestPrechargement::auPlusTrois()
+{
+    const QStringList noms{"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg", "6.jpg"};
+    QByteArray liste;
+    for (int i = 0; i < noms.size(); ++i) {
+        EcrisPhoto(Chemin(noms.at(i)), QColor::fromHsv(i * 50, 200, 200), QSize(700, 500));
+        liste += noms.at(i).toUtf8() + "\r\n";
+    }
+    Prepare(liste);
+
+    // After each step: the entry shown and its neighbours, nothing else.
+    const struct
+    {
+        const char *bouton;
+        int position;
+    } pas[] = {{"ButtonDebut", 1}, {"ButtonAvance", 2}, {"ButtonAvance", 3}, {"ButtonFin", 6},
+               {"ButtonRecule", 5}, {"ButtonRecule", 4}, {"ButtonDebut", 1}, {"ButtonAvance", 2}};
+    for (const auto &p : pas) {
+        Clique(p.bouton);
+        QCOMPARE(NarrationPos, p.position);
+        Pre()->AttendsInactif();
+        QStringList tenus;
+        for (int i = 0; i < noms.size(); ++i)
+            if (Pre()->Tient(Chemin(noms.at(i)).toStdString()))
+                tenus << noms.at(i);
+        QStringList attendus;
+        for (int i = std::max(1, p.position - 1); i <= std::min(int(noms.size()), p.position + 1); ++i)
+            attendus << noms.at(i - 1);
+        QCOMPARE(tenus, attendus);
+        QCOMPARE(Pre()->NombreTenus(), int(attendus.size()));
+    }
+    QCOMPARE(erreurs, QStringList());
+}
+
+void TestPrechargement::destructionPendantUnDecodage()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("needs a named pipe");
+#else
+    // The neighbour is a named pipe: its decode begins when the worker opens
+    // it, and cannot end before this test has written the whole picture.
+    QByteArray png;
+    {
+        QBuffer tampon(&png);
+        QVERIFY(tampon.open(QIODevice::WriteOnly));
+        QImageWriter ecrivain(&tampon, "png");
+        ecrivain.setQuality(100);  // stored, not compressed: a long read
+        QVERIFY(ecrivain.write(Photo(QSize(2000, 1500), Qt::red)));
+    }
+    // Should the worker stop reading early, the writes below fail rather
+    // than end the test program.
+    signal(SIGPIPE, SIG_IGN);
+    const QByteArray tube = QFile::encodeName(Chemin("tube.png"));
+    QCOMPARE(mkfifo(tube.constData(), 0600), 0);
+    EcrisPhoto(Chemin("a.png"), Qt::green, QSize(200, 100));
+    Prepare("a.png\r\ntube.png\r\n");
+    Clique("ButtonDebut");
+
+    int ecriture = -1;
+    // Opening the writing end succeeds once the worker has opened the other
+    // (QTRY_VERIFY checks once more after success: open only once).
+    QTRY_VERIFY(ecriture >= 0 || (ecriture = ::open(tube.constData(), O_WRONLY | O_NONBLOCK)) >= 0);
+    QVERIFY(::fcntl(ecriture, F_SETFL, 0) == 0);  // blocking writes from here
+    QCOMPARE(::write(ecriture, png.constData(), 64), ssize_t(64));
+    std::thread ecrivain([ecriture, &png] {
+        for (qsizetype fait = 64; fait < png.size();) {
+            const ssize_t n = ::write(ecriture, png.constData() + fait, size_t(png.size() - fait));
+            if (n <= 0)
+                break;
+            fait += n;
+        }
+        ::close(ecriture);
+    });
+    // The worker is inside its decode, reading the pipe as it is filled.
+    fenetre.reset();
+    ecrivain.join();
+    QCOMPARE(erreurs, QStringList());
+#endif
+}
+
+QTEST_MAIN(TestPrechargement)
+#include "tst_prechargement.moc"
