@@ -81,11 +81,17 @@ std::string ExtraisDossier(const std::string &chemin)
 {
 #ifdef _WIN32
     const auto pos = chemin.find_last_of("/\\:");
+    if (pos == std::string::npos || pos == 0)
+        return {};
 #else
     // Here "\" and ":" are ordinary file-name characters.
     const auto pos = chemin.rfind('/');
-#endif
-    if (pos == std::string::npos || pos == 0)
+    if (pos == std::string::npos)
         return {};
+    // A file in "/" has "/" as its folder: an empty folder would send the
+    // images to the process's current folder while the listing shows "/".
+    if (pos == 0)
+        return "/";
+#endif
     return chemin.substr(0, pos);
 }

@@ -26,5 +26,6 @@ std::string CheminImage(const std::string &dossier, const std::string &entree);
 // AppendPathDelim(folder) + name + ".narration".
 std::string CheminNarration(const std::string &dossier, const std::string &nom);
 // The folder part of a path without its final delimiter; empty when the path
-// has no delimiter or only a leading one.
+// has no delimiter (Windows: or only a leading one). On POSIX a file in the
+// root folder gives "/".
 std::string ExtraisDossier(const std::string &chemin);

@@ -91,7 +91,8 @@ TEST(Narration, ExtraisDossier)
         {"/home/u/", "/home/u"},
         {"rel/Asie.narration", "rel"},
         {"Asie.narration", ""},
-        {"/Asie.narration", ""},
+        // A file in the root folder: the images are looked for there too.
+        {"/Asie.narration", "/"},
         {"", ""},
         {"/h/\xC3\x89t\xC3\xA9/a", "/h/\xC3\x89t\xC3\xA9"},
         // Only "/" separates folders here.
