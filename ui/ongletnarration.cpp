@@ -84,12 +84,40 @@ void DefinisTexteStyle(QComboBox *boite, const std::string &texte)
     boite->setEditText(TexteDeLigne(texte));
 }
 
-// The image path of the entry at p, or "" when p designates no entry.
-std::string CheminVoisin(const std::string &texte, const std::string &dossier, int p)
+struct EntreesAutour
 {
-    if (p < 1 || p > NombreEntrees(texte))
-        return {};
-    return CheminImage(dossier, EntreeNarration(texte, p));
+    std::string precedente, courante, suivante;
+};
+
+// The entries at p - 1, p and p + 1, each as EntreeNarration gives it (the
+// empty entry where there is none), found in one pass that stops at p + 1:
+// a narration may hold a hundred thousand entries, and each step reads it.
+// Entry k exists exactly when it starts before the end of the text (a final
+// CR LF starts no entry).
+EntreesAutour TrouveEntreesAutour(const std::string &texte, std::int32_t p)
+{
+    EntreesAutour entrees;
+    std::string::size_type debut = 0;
+    for (std::int64_t k = 1; k <= std::int64_t(p) + 1 && debut < texte.size(); ++k) {
+        const std::string::size_type fin = texte.find("\r\n", debut);
+        const std::string::size_type longueur = fin == std::string::npos ? fin : fin - debut;
+        if (k == std::int64_t(p) - 1)
+            entrees.precedente = texte.substr(debut, longueur);
+        else if (k == p)
+            entrees.courante = texte.substr(debut, longueur);
+        else if (k == std::int64_t(p) + 1)
+            entrees.suivante = texte.substr(debut, longueur);
+        if (fin == std::string::npos)
+            break;
+        debut = fin + 2;
+    }
+    return entrees;
+}
+
+// The image path of a neighbour, or "" when there is nothing to decode.
+std::string CheminVoisin(const std::string &dossier, const std::string &entree)
+{
+    return entree.empty() ? std::string() : CheminImage(dossier, entree);
 }
 
 } // namespace
@@ -108,7 +136,8 @@ void TForm1::ChargeUneImage()
 {
     const std::string texte = TexteNarration();
     const std::string dossier = DossierTravail();
-    const std::string entree = EntreeNarration(texte, NarrationPos);
+    const EntreesAutour entrees = TrouveEntreesAutour(texte, NarrationPos);
+    const std::string &entree = entrees.courante;
     const std::string chemin = CheminImage(dossier, entree);
 
     // Pictures decoded for another narration text or folder are dropped;
@@ -117,8 +146,8 @@ void TForm1::ChargeUneImage()
     if (!prechargement)
         prechargement = new Prechargement(this);
     prechargement->DefinisContexte(texte, dossier);
-    const std::string suivant = CheminVoisin(texte, dossier, NarrationPos + 1);
-    const std::string precedent = CheminVoisin(texte, dossier, NarrationPos - 1);
+    const std::string suivant = CheminVoisin(dossier, entrees.suivante);
+    const std::string precedent = CheminVoisin(dossier, entrees.precedente);
     prechargement->Retiens({chemin, suivant, precedent});
 
     if (!FileExistsUTF8(chemin)) {
