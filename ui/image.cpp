@@ -13,9 +13,7 @@
 #include <sys/stat.h>
 #endif
 
-#include <QBuffer>
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QFile>
 #include <QImageReader>
 #include <QString>
@@ -60,18 +58,40 @@ std::string ExtensionMinuscule(const std::string &chemin)
     return extension;
 }
 
-// libjpeg fills whatever a truncated file lacks with grey and calls it a
-// success. Every scan of a complete file is followed by an end-of-image
-// marker; entropy-coded data never holds FF D9 or FF DA, so no start-of-scan
-// marker may follow the last end-of-image marker (and with no end-of-image
-// marker at all, there must be no scan). A complete file ends with that
-// marker, so the search from the end stops at once: a search through the
-// whole file would cost a good part of the reduced decode.
-bool JpegComplet(QByteArrayView octets)
+// Hands a file to a decoder and notes whether the decoder asked for more
+// than the file holds. libjpeg makes up whatever a truncated file lacks
+// (grey rows) and reports success; a complete file ends at its end-of-image
+// marker, and the decoder reads no further, so whatever follows it (the
+// video of a phone's motion photo, for one) is never read nor judged. The
+// file streams through: a decode never holds the whole file.
+class LectureSurveillee : public QIODevice
 {
-    const qsizetype fin = octets.lastIndexOf(QByteArrayView("\xFF\xD9", 2));
-    return octets.indexOf(QByteArrayView("\xFF\xDA", 2), fin < 0 ? 0 : fin + 2) < 0;
-}
+public:
+    explicit LectureSurveillee(QFile &fichier) : fichier(fichier)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    bool FinDepassee() const { return finDepassee; }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return fichier.size(); }
+    bool seek(qint64 position) override { return QIODevice::seek(position) && fichier.seek(position); }
+
+protected:
+    qint64 readData(char *donnees, qint64 maximum) override
+    {
+        const qint64 lus = fichier.read(donnees, maximum);
+        if (lus <= 0 && maximum > 0)
+            finDepassee = true;
+        return lus;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QFile &fichier;
+    bool finDepassee = false;
+};
 
 std::uint32_t Mot32(const QByteArray &o, int i)
 {
@@ -236,18 +256,8 @@ QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite)
     identite = IdentiteOuverte(fichier, chemin);
 
     const QByteArray entete = format == "bmp" ? fichier.peek(34) : QByteArray();
-    // A JPEG is read whole for the completeness check (it is compressed, so
-    // this is small next to the decoded picture); other kinds stream.
-    QByteArray octets;
-    QBuffer tampon(&octets);
-    QIODevice *source = &fichier;
-    if (format == "jpeg") {
-        octets = fichier.readAll();
-        if (!JpegComplet(QByteArrayView(octets)))
-            throw ErreurFichier("Premature end of JPEG file");
-        tampon.open(QIODevice::ReadOnly);
-        source = &tampon;
-    }
+    LectureSurveillee surveillee(fichier);
+    QIODevice *source = format == "jpeg" ? static_cast<QIODevice *>(&surveillee) : &fichier;
 
     // The extension alone chooses the decoder, as the listing's mask does.
     QImageReader lecteur(source, format);
@@ -271,6 +281,8 @@ QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite)
     }
 
     QImage image = lecteur.read();
+    if (!image.isNull() && format == "jpeg" && surveillee.FinDepassee())
+        throw ErreurFichier("Premature end of JPEG file");
     if (!image.isNull() && format == "bmp" && !BmpComplet(entete, fichier.size()))
         throw ErreurFichier("Premature end of BMP file");
     if (image.isNull()) {

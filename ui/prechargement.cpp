@@ -6,7 +6,9 @@
 #include <mutex>
 #include <utility>
 
+#include <QFileInfo>
 #include <QRunnable>
+#include <QString>
 
 namespace {
 
@@ -41,27 +43,31 @@ struct Prechargement::Etat
         return std::find_if(tenues.begin(), tenues.end(), [&](const Tenue &t) { return t.numero == numero; });
     }
 
-    // The worker's job for one entry.
-    static void Decode(const std::shared_ptr<Etat> &etat, std::uint64_t numero, const std::string &chemin)
+    // The worker's job for one entry. Nothing may leave a worker thread:
+    // a failure is only remembered, and the viewer's own decode raises it
+    // when the user gets there.
+    static void Decode(const std::shared_ptr<Etat> &etat, std::uint64_t numero, const std::string &chemin) noexcept
     {
-        {
-            const std::lock_guard<std::mutex> garde(etat->verrou);
-            const auto t = etat->TrouveNumero(numero);
-            if (etat->arret || t == etat->tenues.end())
-                return;  // dropped before its turn came
-            t->statut = Statut::EnCours;
-        }
-        IdentiteFichier identite;
-        QImage image;
-        bool reussi = false;
-        // Nothing may leave a worker thread; a failure is only remembered,
-        // and the viewer's own decode raises it when the user gets there.
         try {
-            image = ChargeImageAffichee(chemin, identite);
-            reussi = true;
-        } catch (...) {
-        }
-        {
+            {
+                const std::lock_guard<std::mutex> garde(etat->verrou);
+                const auto t = etat->TrouveNumero(numero);
+                if (etat->arret || t == etat->tenues.end())
+                    return;  // dropped before its turn came
+                t->statut = Statut::EnCours;
+            }
+            IdentiteFichier identite;
+            QImage image;
+            bool reussi = false;
+            // Only plain files: reading a named pipe or a device can block
+            // for ever, and the window waits for this job when it closes.
+            if (QFileInfo(QString::fromStdString(chemin)).isFile()) {
+                try {
+                    image = ChargeImageAffichee(chemin, identite);
+                    reussi = true;
+                } catch (...) {
+                }
+            }
             const std::lock_guard<std::mutex> garde(etat->verrou);
             const auto t = etat->TrouveNumero(numero);
             if (t != etat->tenues.end()) {
@@ -69,6 +75,7 @@ struct Prechargement::Etat
                 t->identite = identite;
                 t->image = std::move(image);
             }
+        } catch (...) {
         }
         etat->fini.notify_all();
     }
@@ -174,15 +181,23 @@ void Prechargement::Precharge(const std::vector<std::string> &chemins)
     }
 }
 
-void Prechargement::AttendsInactif()
+bool Prechargement::AttendsInactif(int delaiMs)
 {
-    pool.waitForDone();
+    return pool.waitForDone(delaiMs);
 }
 
 int Prechargement::NombreTenus() const
 {
     const std::lock_guard<std::mutex> garde(etat->verrou);
     return int(etat->tenues.size());
+}
+
+bool Prechargement::EnCours(const std::string &chemin) const
+{
+    const std::lock_guard<std::mutex> garde(etat->verrou);
+    const auto &tenues = etat->tenues;
+    return std::any_of(tenues.begin(), tenues.end(),
+                       [&](const Tenue &t) { return t.chemin == chemin && t.statut == Statut::EnCours; });
 }
 
 bool Prechargement::Tient(const std::string &chemin) const

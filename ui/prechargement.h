@@ -45,15 +45,20 @@ public:
     void Garde(const std::string &chemin, const IdentiteFichier &identite, const QImage &image);
 
     // Queues background decodes of these paths, in this order; empty paths
-    // and paths already held or queued are skipped.
+    // and paths already held or queued are skipped. Only plain files are
+    // read: anything else counts as a failed decode.
     void Precharge(const std::vector<std::string> &chemins);
 
-    // Waits until no decode is queued or under way (tests and tools).
-    void AttendsInactif();
+    // Waits until no decode is queued or under way, at most `delaiMs`
+    // milliseconds if it is not negative; false when that time ran out
+    // (tests and tools).
+    bool AttendsInactif(int delaiMs = -1);
     // How many paths are held: decoded, failed, queued or being decoded.
     int NombreTenus() const;
     // Whether a decoded picture is held for this path.
     bool Tient(const std::string &chemin) const;
+    // Whether the picture of this path is being decoded.
+    bool EnCours(const std::string &chemin) const;
 
 private:
     struct Etat;  // shared with the worker, which may outlive a call

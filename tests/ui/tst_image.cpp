@@ -80,6 +80,8 @@ private slots:
     void erreurs();
     void fichiersTronques_data();
     void fichiersTronques();
+    void finDeJpeg_data();
+    void finDeJpeg();
     void formatImpose();
     void limiteDAllocation();
     void plusGrandeIcone();
@@ -274,6 +276,51 @@ void TstImage::fichiersTronques()
                                           : entier + QByteArray(entier.size() * (garde - 100) / 100, 'z'));
 
     QCOMPARE(MessageDeChargement(Chemin(nom)), message);
+}
+
+void TstImage::finDeJpeg_data()
+{
+    QTest::addColumn<bool>("progressif");
+    QTest::addColumn<int>("garde");         // percentage of the file kept
+    QTest::addColumn<QByteArray>("suite");  // appended after what is kept
+    QTest::addColumn<QString>("message");   // empty: it loads, as the whole file alone does
+
+    // What phones append to a photo (a motion photo's video) is arbitrary
+    // bytes, markers included: only the JPEG itself is judged.
+    const QByteArray video = QByteArray("\x00\x00\x00\x18" "ftypmp42", 12) + QByteArray(3000, '\x5a')
+                             + QByteArray("\xFF\xD9\x01\xFF\xDA\x00\x0C\xFF\x00", 9) + QByteArray(500, '\x11');
+    QTest::newRow("progressive, cut") << true << 60 << QByteArray() << "Premature end of JPEG file";
+    QTest::newRow("progressive, whole") << true << 100 << QByteArray() << "";
+    QTest::newRow("followed by a video") << false << 100 << video << "";
+    QTest::newRow("progressive, followed by a video") << true << 100 << video << "";
+    QTest::newRow("followed by the start of another JPEG")
+            << false << 100 << QByteArray("\xFF\xD8\xFF\xDA\x00\x0C", 6) << "";
+}
+
+void TstImage::finDeJpeg()
+{
+    QFETCH(bool, progressif);
+    QFETCH(int, garde);
+    QFETCH(QByteArray, suite);
+    QFETCH(QString, message);
+
+    QImage photo(640, 400, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x ^ y) % 256));
+    {
+        QImageWriter ecrivain(Chemin("entier.jpg"), "jpeg");
+        ecrivain.setProgressiveScanWrite(progressif);
+        ecrivain.setQuality(90);
+        QVERIFY(ecrivain.write(photo));
+    }
+    const QByteArray entier = LisOctets(Chemin("entier.jpg"));
+    EcrisOctets(Chemin("essai.jpg"), entier.left(entier.size() * garde / 100) + suite);
+
+    QCOMPARE(MessageDeChargement(Chemin("essai.jpg")), message);
+    if (message.isEmpty())
+        QVERIFY(ChargeImageAffichee(Chemin("essai.jpg").toStdString())
+                == ChargeImageAffichee(Chemin("entier.jpg").toStdString()));
 }
 
 void TstImage::formatImpose()

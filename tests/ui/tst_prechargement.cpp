@@ -5,9 +5,7 @@
 // window can be destroyed while one is being decoded.
 
 #include <memory>
-#include <thread>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -23,7 +21,6 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -94,6 +91,7 @@ private slots:
     void contexteChange();
     void auPlusTrois();
     void destructionPendantUnDecodage();
+    void tubeNonLu();
 
 private:
     QString Chemin(const QString &nom) const { return temp->filePath(nom); }
@@ -427,46 +425,43 @@ void TestPrechargement::auPlusTrois()
 
 void TestPrechargement::destructionPendantUnDecodage()
 {
+    // A picture whose decode takes a while: stored, not compressed, so it
+    // is quick to write and long to read.
+    {
+        QImageWriter ecrivain(Chemin("grande.png"), "png");
+        ecrivain.setQuality(100);
+        QVERIFY(ecrivain.write(Photo(QSize(4000, 3000), Qt::red)));
+    }
+    EcrisPhoto(Chemin("a.png"), Qt::green, QSize(200, 100));
+    Prepare("a.png\r\ngrande.png\r\n");
+    Clique("ButtonDebut");
+    QTRY_VERIFY(Pre()->EnCours(Chemin("grande.png").toStdString()));
+    // The window goes while its neighbour is being decoded: it waits for
+    // the worker, which touches nothing of it.
+    fenetre.reset();
+    QCOMPARE(erreurs, QStringList());
+}
+
+void TestPrechargement::tubeNonLu()
+{
 #ifndef Q_OS_UNIX
     QSKIP("needs a named pipe");
 #else
-    // The neighbour is a named pipe: its decode begins when the worker opens
-    // it, and cannot end before this test has written the whole picture.
-    QByteArray png;
-    {
-        QBuffer tampon(&png);
-        QVERIFY(tampon.open(QIODevice::WriteOnly));
-        QImageWriter ecrivain(&tampon, "png");
-        ecrivain.setQuality(100);  // stored, not compressed: a long read
-        QVERIFY(ecrivain.write(Photo(QSize(2000, 1500), Qt::red)));
-    }
-    // Should the worker stop reading early, the writes below fail rather
-    // than end the test program.
-    signal(SIGPIPE, SIG_IGN);
+    // A named pipe with a picture's name: reading it would block until
+    // someone writes, and the window could not close meanwhile.
     const QByteArray tube = QFile::encodeName(Chemin("tube.png"));
     QCOMPARE(mkfifo(tube.constData(), 0600), 0);
     EcrisPhoto(Chemin("a.png"), Qt::green, QSize(200, 100));
     Prepare("a.png\r\ntube.png\r\n");
     Clique("ButtonDebut");
 
-    int ecriture = -1;
-    // Opening the writing end succeeds once the worker has opened the other
-    // (QTRY_VERIFY checks once more after success: open only once).
-    QTRY_VERIFY(ecriture >= 0 || (ecriture = ::open(tube.constData(), O_WRONLY | O_NONBLOCK)) >= 0);
-    QVERIFY(::fcntl(ecriture, F_SETFL, 0) == 0);  // blocking writes from here
-    QCOMPARE(::write(ecriture, png.constData(), 64), ssize_t(64));
-    std::thread ecrivain([ecriture, &png] {
-        for (qsizetype fait = 64; fait < png.size();) {
-            const ssize_t n = ::write(ecriture, png.constData() + fait, size_t(png.size() - fait));
-            if (n <= 0)
-                break;
-            fait += n;
-        }
+    const bool inactif = Pre()->AttendsInactif(5000);
+    // Should the worker be stuck in the pipe, free it before failing.
+    const int ecriture = ::open(tube.constData(), O_WRONLY | O_NONBLOCK);
+    if (ecriture >= 0)
         ::close(ecriture);
-    });
-    // The worker is inside its decode, reading the pipe as it is filled.
-    fenetre.reset();
-    ecrivain.join();
+    QVERIFY2(inactif, "the worker is reading the pipe");
+    QCOMPARE(ecriture, -1);
     QCOMPARE(erreurs, QStringList());
 #endif
 }
