@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
@@ -435,7 +436,15 @@ void TestPrechargement::destructionPendantUnDecodage()
     EcrisPhoto(Chemin("a.png"), Qt::green, QSize(200, 100));
     Prepare("a.png\r\ngrande.png\r\n");
     Clique("ButtonDebut");
-    QTRY_VERIFY(Pre()->EnCours(Chemin("grande.png").toStdString()));
+    // Watched without pause (the decode takes a good tenth of a second),
+    // until the worker is inside it.
+    const std::string grande = Chemin("grande.png").toStdString();
+    bool enCours = false;
+    QElapsedTimer limite;
+    limite.start();
+    while (!(enCours = Pre()->EnCours(grande)) && !Pre()->Tient(grande) && limite.elapsed() < 30000) {
+    }
+    QVERIFY(enCours);
     // The window goes while its neighbour is being decoded: it waits for
     // the worker, which touches nothing of it.
     fenetre.reset();
