@@ -137,7 +137,8 @@ std::optional<QImage> Prechargement::Prends(const std::string &chemin, const Ide
         if (t == etat->tenues.end())
             return std::nullopt;
     }
-    if (t->statut == Statut::Decodee && t->identite == identite)
+    // An identity that could not be read matches nothing.
+    if (t->statut == Statut::Decodee && identite.taille >= 0 && t->identite == identite)
         return t->image;
     // Not begun (the caller decodes it now), failed, or a file changed
     // since: what is held is no use.
