@@ -23,6 +23,8 @@
 #include "ui/garde.h"
 #include "ui/tform1.h"
 
+#include "isolement.h"
+
 namespace {
 
 void EcrisOctets(const QString &chemin, const QByteArray &octets)
@@ -121,12 +123,7 @@ private:
 void TestFichier::initTestCase()
 {
     QVERIFY(maison.isValid());
-    // The window reads the preferences while it is built: keep it away from
-    // the real user's.
-    qputenv("HOME", QFile::encodeName(maison.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(maison.path() + "/.config"));
-    DefinisFichierProgramme(QCoreApplication::applicationFilePath().toStdString());
-    DefinisGestionnaireErreur([this](const QString &message) { erreurs << message; });
+    IsoleFenetre(maison.path(), erreurs);
 }
 
 void TestFichier::init()

@@ -21,6 +21,8 @@
 #include "ui/garde.h"
 #include "ui/tform1.h"
 
+#include "isolement.h"
+
 namespace {
 
 const QByteArray FormatParDefaut("12\r\nNormal\r\n0\r\n12632256\r\n");
@@ -110,12 +112,7 @@ private:
 void TestNarration::initTestCase()
 {
     QVERIFY(maison.isValid());
-    // The window reads the preferences while it is built: keep it away from
-    // the real user's.
-    qputenv("HOME", QFile::encodeName(maison.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(maison.path() + "/.config"));
-    DefinisFichierProgramme(QCoreApplication::applicationFilePath().toStdString());
-    DefinisGestionnaireErreur([this](const QString &message) { erreurs << message; });
+    IsoleFenetre(maison.path(), erreurs);
 }
 
 void TestNarration::init()

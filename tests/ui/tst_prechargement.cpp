@@ -33,6 +33,8 @@
 #include "ui/prechargement.h"
 #include "ui/tform1.h"
 
+#include "isolement.h"
+
 namespace {
 
 void EcrisOctets(const QString &chemin, const QByteArray &octets)
@@ -114,10 +116,7 @@ private:
 void TestPrechargement::initTestCase()
 {
     QVERIFY(maison.isValid());
-    qputenv("HOME", QFile::encodeName(maison.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(maison.path() + "/.config"));
-    DefinisFichierProgramme(QCoreApplication::applicationFilePath().toStdString());
-    DefinisGestionnaireErreur([this](const QString &message) { erreurs << message; });
+    IsoleFenetre(maison.path(), erreurs);
 }
 
 void TestPrechargement::init()
