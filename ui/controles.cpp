@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
@@ -19,6 +20,7 @@
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QVariant>
 
 #include "storage/commentaire.h"
 #include "storage/listing.h"
@@ -57,12 +59,31 @@ void PlaceChamp(QWidget *champ, QLineEdit *edit, QToolButton *bouton)
     bouton->setGeometry(largeurEdit, 0, std::min(LargeurBouton, largeur), hauteur);
 }
 
+// The style's icon, asked for once per style and icon theme, then shared by
+// every field: the style looks it up in the icon theme, whose whole index it
+// reads, then decodes its own pictures, and that on every call. Kept on the
+// style, so that it goes with it.
+QIcon IconeStyle(QStyle *style, QStyle::StandardPixmap icone)
+{
+    const QByteArray nom = "quorvel_icone_" + QByteArray::number(static_cast<int>(icone));
+    const QString theme = QIcon::themeName();
+    const QVariant connue = style->property(nom.constData());
+    if (connue.isValid()) {
+        const auto [themeConnu, iconeConnue] = connue.value<QPair<QString, QIcon>>();
+        if (themeConnu == theme)
+            return iconeConnue;
+    }
+    const QIcon nouvelle = style->standardIcon(icone);
+    style->setProperty(nom.constData(), QVariant::fromValue(qMakePair(theme, nouvelle)));
+    return nouvelle;
+}
+
 void PrepareChamp(QWidget *champ, QLineEdit *edit, QToolButton *bouton, QStyle::StandardPixmap icone,
                   const QString &bulle)
 {
     // The button is clicked, never tabbed to: the field is one keyboard stop.
     bouton->setFocusPolicy(Qt::NoFocus);
-    bouton->setIcon(champ->style()->standardIcon(icone));
+    bouton->setIcon(IconeStyle(champ->style(), icone));
     bouton->setText(QStringLiteral("…"));
     bouton->setToolTip(bulle);
     champ->setFocusProxy(edit);
@@ -140,14 +161,25 @@ const std::array<RoleSysteme, 32> RolesSysteme = {{
 constexpr std::int32_t clNone = 0x1FFFFFFF;
 constexpr std::int32_t clDefault = 0x20000000;
 
+// The colour with a one-pixel grey border. Set pixel by pixel: the window
+// makes 102 of them at start-up, and a painter costs more than the swatch.
 QPixmap Echantillon(std::int32_t couleur)
 {
-    QPixmap pixmap(16, 12);
-    pixmap.fill(CouleurQt(couleur));
-    QPainter peintre(&pixmap);
-    peintre.setPen(QColor(64, 64, 64));
-    peintre.drawRect(0, 0, pixmap.width() - 1, pixmap.height() - 1);
-    return pixmap;
+    const QColor fond = CouleurQt(couleur);
+    QImage image(16, 12, fond.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    image.fill(fond);
+    const QRgb bord = qRgb(64, 64, 64);
+    const int droite = image.width() - 1;
+    const int bas = image.height() - 1;
+    for (int x = 0; x <= droite; ++x) {
+        image.setPixel(x, 0, bord);
+        image.setPixel(x, bas, bord);
+    }
+    for (int y = 1; y < bas; ++y) {
+        image.setPixel(0, y, bord);
+        image.setPixel(droite, y, bord);
+    }
+    return QPixmap::fromImage(image);
 }
 
 } // namespace
