@@ -59,10 +59,9 @@ void PlaceChamp(QWidget *champ, QLineEdit *edit, QToolButton *bouton)
     bouton->setGeometry(largeurEdit, 0, std::min(LargeurBouton, largeur), hauteur);
 }
 
-// The style's icon, asked for once per style and icon theme, then shared by
-// every field: the style looks it up in the icon theme, whose whole index it
-// reads, then decodes its own pictures, and that on every call. Kept on the
-// style, so that it goes with it.
+// The style's icon, asked for once per style and icon theme and shared by
+// every field: each call makes the style search the icon theme and decode its
+// own pictures again. Kept on the style, so that it goes with it.
 QIcon IconeStyle(QStyle *style, QStyle::StandardPixmap icone)
 {
     const QByteArray nom = "quorvel_icone_" + QByteArray::number(static_cast<int>(icone));
