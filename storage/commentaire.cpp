@@ -25,18 +25,6 @@ std::string CheminFormat(const std::string &cheminImage)
     return cheminImage + ".format";
 }
 
-void Remplace(const std::string &chemin, const std::string &octets)
-{
-    switch (RemplaceFichier(chemin, octets)) {
-    case Ecriture::Ok:
-        return;
-    case Ecriture::CreationImpossible:
-        throw ErreurCreation(chemin);
-    case Ecriture::EcritureIncomplete:
-        throw ErreurEcriture();
-    }
-}
-
 // The file's bytes, nothing when there is no such file (a folder of that name
 // is no side file), or an error when it is there but cannot be read.
 std::optional<std::string> LisCote(const std::string &chemin)
@@ -143,7 +131,7 @@ std::optional<std::string> LisCommentaire(const std::string &cheminImage)
 
 void EcrisCommentaire(const std::string &cheminImage, const std::string &texte)
 {
-    Remplace(CheminCommentaire(cheminImage), texte);
+    RemplaceFichierOuLeve(CheminCommentaire(cheminImage), texte);
 }
 
 std::optional<FormatCommentaire> LisFormat(const std::string &cheminImage)
@@ -166,7 +154,7 @@ void EcrisFormat(const std::string &cheminImage, const FormatCommentaire &format
 {
     const std::string octets = format.taille + "\r\n" + format.style + "\r\n" + LongIntToStr(format.police) +
                                "\r\n" + LongIntToStr(format.fond) + "\r\n";
-    Remplace(CheminFormat(cheminImage), octets);
+    RemplaceFichierOuLeve(CheminFormat(cheminImage), octets);
 }
 
 int IndexStyle(const std::string &texte)

@@ -435,3 +435,15 @@ Ecriture RemplaceFichier(const std::string &chemin, const std::string &octets)
 }
 
 #endif
+
+void RemplaceFichierOuLeve(const std::string &chemin, const std::string &octets)
+{
+    switch (RemplaceFichier(chemin, octets)) {
+    case Ecriture::Ok:
+        return;
+    case Ecriture::CreationImpossible:
+        throw ErreurCreation(chemin);
+    case Ecriture::EcritureIncomplete:
+        throw ErreurEcriture();
+    }
+}

@@ -45,3 +45,7 @@ enum class Ecriture { Ok, CreationImpossible, EcritureIncomplete };
 // A read-only target is CreationImpossible and is not replaced; the replaced
 // file keeps its permissions; a symbolic link has its target file replaced.
 Ecriture RemplaceFichier(const std::string &chemin, const std::string &octets);
+
+// RemplaceFichier for the files whose failures are shown: throws ErreurFichier
+// "Unable to create file ..." or "Stream write error".
+void RemplaceFichierOuLeve(const std::string &chemin, const std::string &octets);

@@ -47,14 +47,7 @@ std::string AjouteEntrees(const std::string &texte, const std::string &noms)
 
 void EcrisNarration(const std::string &texte, const std::string &chemin)
 {
-    switch (RemplaceFichier(chemin, texte)) {
-    case Ecriture::Ok:
-        return;
-    case Ecriture::CreationImpossible:
-        throw ErreurCreation(chemin);
-    case Ecriture::EcritureIncomplete:
-        throw ErreurEcriture();
-    }
+    RemplaceFichierOuLeve(chemin, texte);
 }
 
 std::string LisNarration(const std::string &chemin)

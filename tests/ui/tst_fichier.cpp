@@ -23,24 +23,9 @@
 #include "ui/garde.h"
 #include "ui/tform1.h"
 
-#include "isolement.h"
+#include "outils.h"
 
 namespace {
-
-void EcrisOctets(const QString &chemin, const QByteArray &octets)
-{
-    QFile fichier(chemin);
-    QVERIFY2(fichier.open(QIODevice::WriteOnly), qPrintable(chemin));
-    QCOMPARE(fichier.write(octets), octets.size());
-}
-
-QByteArray LisOctets(const QString &chemin)
-{
-    QFile fichier(chemin);
-    if (!fichier.open(QIODevice::ReadOnly))
-        return "<absent>";
-    return fichier.readAll();
-}
 
 // A small picture of one colour, in the format its extension names.
 void EcrisImage(const QString &chemin, QColor couleur, QSize taille = QSize(40, 30))

@@ -14,6 +14,8 @@
 
 #include "ui/image.h"
 
+#include "outils.h"
+
 namespace {
 
 // A picture whose top-left quarter is red and the rest blue, so that a
@@ -25,21 +27,6 @@ QImage Mire(QSize taille, QColor coin = Qt::red, QColor reste = Qt::blue)
     QPainter peintre(&image);
     peintre.fillRect(0, 0, taille.width() / 2, taille.height() / 2, coin);
     return image;
-}
-
-void EcrisOctets(const QString &chemin, const QByteArray &octets)
-{
-    QFile fichier(chemin);
-    QVERIFY(fichier.open(QIODevice::WriteOnly));
-    QCOMPARE(fichier.write(octets), octets.size());
-}
-
-QByteArray LisOctets(const QString &chemin)
-{
-    QFile fichier(chemin);
-    if (!fichier.open(QIODevice::ReadOnly))
-        return {};
-    return fichier.readAll();
 }
 
 // The message of the error that loading raises, or "" when it loads.

@@ -21,26 +21,11 @@
 #include "ui/garde.h"
 #include "ui/tform1.h"
 
-#include "isolement.h"
+#include "outils.h"
 
 namespace {
 
 const QByteArray FormatParDefaut("12\r\nNormal\r\n0\r\n12632256\r\n");
-
-void EcrisOctets(const QString &chemin, const QByteArray &octets)
-{
-    QFile fichier(chemin);
-    QVERIFY2(fichier.open(QIODevice::WriteOnly), qPrintable(chemin));
-    QCOMPARE(fichier.write(octets), octets.size());
-}
-
-QByteArray LisOctets(const QString &chemin)
-{
-    QFile fichier(chemin);
-    if (!fichier.open(QIODevice::ReadOnly))
-        return "<absent>";
-    return fichier.readAll();
-}
 
 // A picture of one colour, red in its top-left pixel so that the corner it
 // is drawn from shows.

@@ -33,16 +33,9 @@
 #include "ui/prechargement.h"
 #include "ui/tform1.h"
 
-#include "isolement.h"
+#include "outils.h"
 
 namespace {
-
-void EcrisOctets(const QString &chemin, const QByteArray &octets)
-{
-    QFile fichier(chemin);
-    QVERIFY2(fichier.open(QIODevice::WriteOnly), qPrintable(chemin));
-    QCOMPARE(fichier.write(octets), octets.size());
-}
 
 // A photo-like picture (smooth gradients, so that JPEG keeps detail and any
 // difference in decoding shows), tinted by `couleur`.

@@ -20,20 +20,9 @@
 #include "ui/garde.h"
 #include "ui/tform1.h"
 
+#include "outils.h"
+
 namespace {
-
-void EcrisOctets(const QString &chemin, const QByteArray &octets)
-{
-    QFile fichier(chemin);
-    QVERIFY(fichier.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(fichier.write(octets), octets.size());
-}
-
-QByteArray LisOctets(const QString &chemin)
-{
-    QFile fichier(chemin);
-    return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray("<absent>");
-}
 
 QStringList Liste(const QListWidget *liste)
 {

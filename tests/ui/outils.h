@@ -1,10 +1,11 @@
 #pragma once
-// Shared set-up of the window tests.
+// Shared helpers of the window tests.
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QtTest>
 
 #include "storage/preferences.h"
 #include "ui/garde.h"
@@ -18,4 +19,20 @@ inline void IsoleFenetre(const QString &maison, QStringList &erreurs)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(maison + QStringLiteral("/.config")));
     DefinisFichierProgramme(QCoreApplication::applicationFilePath().toStdString());
     DefinisGestionnaireErreur([&erreurs](const QString &message) { erreurs << message; });
+}
+
+// Writes exactly these bytes, replacing the file (a failed check fails the test).
+inline void EcrisOctets(const QString &chemin, const QByteArray &octets)
+{
+    QFile fichier(chemin);
+    QVERIFY2(fichier.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(chemin));
+    QCOMPARE(fichier.write(octets), octets.size());
+}
+
+// The file's bytes, or "<absent>" when it cannot be read, so a missing file
+// never compares equal to an empty one.
+inline QByteArray LisOctets(const QString &chemin)
+{
+    QFile fichier(chemin);
+    return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray("<absent>");
 }
