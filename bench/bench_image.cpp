@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -216,18 +215,13 @@ int main(int argc, char *argv[])
 
     benchmark::Initialize(&argc, argv);
     const std::string dossier = DossierEntrees(argc, argv);
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    PlateformeHorsEcranParDefaut();
     if (VIPS_INIT(argv[0]) != 0)
         return 1;
     // Every call must do the work: no operation cache between rounds.
     vips_cache_set_max(0);
     QApplication app(argc, argv);
-    // The window's preferences go to a throw-away folder.
-    const std::string maison = dossier + "/maison";
-    std::filesystem::create_directories(maison);
-    setenv("HOME", maison.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (maison + "/.config").c_str(), 1);
+    IsoleMaison(dossier);
     DefinisFichierProgramme(QCoreApplication::applicationFilePath().toStdString());
     DefinisGestionnaireErreur([](const QString &) { erreurSignalee = true; });
     TForm1 form;

@@ -139,8 +139,7 @@ int main(int argc, char *argv[])
 {
     benchmark::Initialize(&argc, argv);
     const std::string entrees = DossierEntrees(argc, argv);
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    PlateformeHorsEcranParDefaut();
     QApplication app(argc, argv);
 
     std::vector<Figure> figures;

@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -64,12 +63,8 @@ int main(int argc, char *argv[])
 {
     benchmark::Initialize(&argc, argv);
     const std::string entrees = DossierEntrees(argc, argv);
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const std::string maison = entrees + "/maison";
-    std::filesystem::create_directories(maison);
-    setenv("HOME", maison.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (maison + "/.config").c_str(), 1);
+    PlateformeHorsEcranParDefaut();
+    IsoleMaison(entrees);
     QApplication app(argc, argv);
     DefinisFichierProgramme(QCoreApplication::applicationFilePath().toStdString());
     DefinisGestionnaireErreur([](const QString &) {});

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -293,4 +294,18 @@ std::string ProgrammeCourant()
     char chemin[4096];
     const ssize_t n = ::readlink("/proc/self/exe", chemin, sizeof chemin - 1);
     return n > 0 ? std::string(chemin, std::size_t(n)) : std::string();
+}
+
+void PlateformeHorsEcranParDefaut()
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+void IsoleMaison(const std::string &entrees)
+{
+    const std::string maison = entrees + "/maison";
+    std::filesystem::create_directories(maison);
+    setenv("HOME", maison.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (maison + "/.config").c_str(), 1);
 }

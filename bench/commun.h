@@ -44,6 +44,12 @@ int LanceFigures(const std::vector<Figure> &figures);
 // else QUORVEL_BENCH_ENTREES. Exits with a message when neither names a folder.
 std::string DossierEntrees(int argc, char **argv);
 
+// Qt's offscreen platform unless QT_QPA_PLATFORM already names one.
+void PlateformeHorsEcranParDefaut();
+// Points HOME and XDG_CONFIG_HOME at <entrees>/maison, so the window's
+// preferences go to a throw-away folder. Call before building a TForm1.
+void IsoleMaison(const std::string &entrees);
+
 // Runs a program (searched in PATH), its standard output read into `sortie`
 // when given, otherwise sent to /dev/null. `environnement` adds NAME=VALUE
 // entries. Returns the wall time from spawn to exit in seconds, or a negative
