@@ -1,6 +1,7 @@
 #include <future>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QImage>
@@ -15,30 +16,48 @@
 
 namespace {
 
-// Every size of the program's icon. The format is named, not guessed:
-// guessing, the reader would first look the resource up in the MIME database.
+// The sizes of the program's icon that go with its window: those a window
+// manager draws in title bars and switchers. Launchers take the larger ones
+// from the installed desktop icons (the program file's own icon on Windows);
+// sending 128 and 256 pixels along with the window would make it appear 8 ms
+// later. The format is named, not guessed: guessing, the reader would first
+// look the resource up in the MIME database.
 QList<QImage> ImagesIcone()
 {
+    constexpr int TailleMaximale = 64;
     QList<QImage> images;
     QImageReader lecteur(QStringLiteral(":/MAINICON"), QByteArrayLiteral("ico"));
     lecteur.setAutoDetectImageFormat(false);
     for (int i = 0, n = lecteur.imageCount(); i < n && lecteur.jumpToImage(i); ++i) {
+        if (lecteur.size().width() > TailleMaximale)
+            continue;
         const QImage image = lecteur.read();
-        if (!image.isNull())
+        if (!image.isNull() && image.width() <= TailleMaximale)
             images.append(image);
     }
     return images;
 }
 
+// Loads every image-format plugin. The style draws group-box frames from a
+// PNG resource; reading a named format, Qt first asks each plugin whether it
+// also reads it, which loads them all (and their libraries). Asking here once
+// is the same work, done before the first frame needs it.
+void ChargeGreffonsImages()
+{
+    QBuffer vide;
+    vide.open(QIODevice::ReadOnly);
+    QImageReader(&vide, QByteArrayLiteral("png")).canRead();
+}
+
 // Start-up work that needs no window, done on a second core while this
 // thread builds the window: the font database (the window's first caption
-// waits for it) and the icon's pictures. Decoding the icon also loads the
-// image plugins, which the style would otherwise load while painting the
-// first frame. Both are safe off the GUI thread; pixmaps are made on it.
+// waits for it), the image plugins and the icon's pictures. All are safe off
+// the GUI thread; pixmaps are made on it.
 QList<QImage> PrepareDemarrage()
 {
     try {
         QFontDatabase::families();
+        ChargeGreffonsImages();
         return ImagesIcone();
     } catch (...) {
         // Only a lack of memory gets here; the window then has no icon.

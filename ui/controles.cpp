@@ -10,7 +10,11 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QLineEdit>
+#include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPen>
 #include <QPalette>
 #include <QPixmap>
 #include <QResizeEvent>
@@ -59,30 +63,60 @@ void PlaceChamp(QWidget *champ, QLineEdit *edit, QToolButton *bouton)
     bouton->setGeometry(largeurEdit, 0, std::min(LargeurBouton, largeur), hauteur);
 }
 
-// The style's icon, asked for once per style and icon theme and shared by
-// every field: each call makes the style search the icon theme and decode its
-// own pictures again. Kept on the style, so that it goes with it.
-QIcon IconeStyle(QStyle *style, QStyle::StandardPixmap icone)
+// The chooser buttons' open-folder icon, drawn here rather than asked of the
+// style: the style would search the desktop's icon themes first, which costs
+// more than the rest of the field at start-up. Drawn at one and two times the
+// button's icon size, so that it stays sharp on a scaled screen.
+QIcon IconeDossier()
 {
-    const QByteArray nom = "quorvel_icone_" + QByteArray::number(static_cast<int>(icone));
-    const QString theme = QIcon::themeName();
-    const QVariant connue = style->property(nom.constData());
-    if (connue.isValid()) {
-        const auto [themeConnu, iconeConnue] = connue.value<QPair<QString, QIcon>>();
-        if (themeConnu == theme)
-            return iconeConnue;
+    QIcon icone;
+    for (const int taille : {16, 32}) {
+        QImage image(taille, taille, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter peintre(&image);
+        peintre.setRenderHint(QPainter::Antialiasing);
+        peintre.scale(taille / 16.0, taille / 16.0);
+        const QPen trait(QColor(0x8a, 0x5a, 0x19), 0.8);
+        // The back of the folder, with its tab.
+        QPainterPath dos;
+        dos.moveTo(1.5, 13.5);
+        dos.lineTo(1.5, 3.5);
+        dos.lineTo(6, 3.5);
+        dos.lineTo(7.5, 5);
+        dos.lineTo(13.5, 5);
+        dos.lineTo(13.5, 13.5);
+        dos.closeSubpath();
+        peintre.setPen(trait);
+        peintre.setBrush(QColor(0xc8, 0x8e, 0x3c));
+        peintre.drawPath(dos);
+        // A sheet inside.
+        peintre.setPen(Qt::NoPen);
+        peintre.setBrush(QColor(0xfa, 0xf6, 0xee));
+        peintre.drawRect(QRectF(3, 6, 9.5, 5));
+        // The open front, tilted towards the viewer.
+        QPainterPath devant;
+        devant.moveTo(1.5, 13.5);
+        devant.lineTo(3.5, 7.5);
+        devant.lineTo(15, 7.5);
+        devant.lineTo(13.5, 13.5);
+        devant.closeSubpath();
+        QLinearGradient degrade(0, 7.5, 0, 13.5);
+        degrade.setColorAt(0, QColor(0xf2, 0xc7, 0x6e));
+        degrade.setColorAt(1, QColor(0xd4, 0x9a, 0x45));
+        peintre.setPen(trait);
+        peintre.setBrush(degrade);
+        peintre.drawPath(devant);
+        peintre.end();
+        icone.addPixmap(QPixmap::fromImage(image));
     }
-    const QIcon nouvelle = style->standardIcon(icone);
-    style->setProperty(nom.constData(), QVariant::fromValue(qMakePair(theme, nouvelle)));
-    return nouvelle;
+    return icone;
 }
 
-void PrepareChamp(QWidget *champ, QLineEdit *edit, QToolButton *bouton, QStyle::StandardPixmap icone,
-                  const QString &bulle)
+void PrepareChamp(QWidget *champ, QLineEdit *edit, QToolButton *bouton, const QString &bulle)
 {
     // The button is clicked, never tabbed to: the field is one keyboard stop.
     bouton->setFocusPolicy(Qt::NoFocus);
-    bouton->setIcon(IconeStyle(champ->style(), icone));
+    bouton->setIcon(IconeDossier());
     bouton->setText(QStringLiteral("…"));
     bouton->setToolTip(bulle);
     champ->setFocusProxy(edit);
@@ -188,7 +222,7 @@ QPixmap Echantillon(std::int32_t couleur)
 TDirectoryEdit::TDirectoryEdit(QWidget *parent)
     : QWidget(parent), edit(new QLineEdit(this)), bouton(new QToolButton(this))
 {
-    PrepareChamp(this, edit, bouton, QStyle::SP_DialogOpenButton, QStringLiteral("Choisir un dossier"));
+    PrepareChamp(this, edit, bouton, QStringLiteral("Choisir un dossier"));
     ChoisisDossier = [this](const QString &depart) {
         return QFileDialog::getExistingDirectory(this, QStringLiteral("Choisir un dossier"), depart);
     };
@@ -235,7 +269,7 @@ void TDirectoryEdit::resizeEvent(QResizeEvent *event)
 TFileNameEdit::TFileNameEdit(QWidget *parent)
     : QWidget(parent), edit(new QLineEdit(this)), bouton(new QToolButton(this))
 {
-    PrepareChamp(this, edit, bouton, QStyle::SP_DialogOpenButton, QStringLiteral("Choisir un fichier"));
+    PrepareChamp(this, edit, bouton, QStringLiteral("Choisir un fichier"));
     ChoisisFichier = [this](const QString &dossier, const QString &proposition) {
         QFileDialog dialogue(this, QStringLiteral("Ouvrir un fichier"));
         dialogue.setAcceptMode(QFileDialog::AcceptOpen);
