@@ -7,8 +7,11 @@
 #include <QStringList>
 #include <QtTest>
 
+#include <stdexcept>
+
 #include "storage/preferences.h"
 #include "ui/garde.h"
+#include "ui/image.h"
 
 // The window reads the preferences while it is built: keep it away from the
 // real user's by pointing HOME and XDG_CONFIG_HOME into `maison`; errors that
@@ -35,4 +38,16 @@ inline QByteArray LisOctets(const QString &chemin)
 {
     QFile fichier(chemin);
     return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray("<absent>");
+}
+
+// The message of the error that loading a picture for display raises, or ""
+// when it loads.
+inline QString MessageDeChargement(const QString &chemin)
+{
+    try {
+        ChargeImageAffichee(chemin.toStdString());
+    } catch (const std::runtime_error &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
 }

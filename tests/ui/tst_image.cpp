@@ -29,17 +29,6 @@ QImage Mire(QSize taille, QColor coin = Qt::red, QColor reste = Qt::blue)
     return image;
 }
 
-// The message of the error that loading raises, or "" when it loads.
-QString MessageDeChargement(const QString &chemin)
-{
-    try {
-        ChargeImageAffichee(chemin.toStdString());
-    } catch (const std::runtime_error &e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
-
 bool ProcheDe(QRgb pixel, QColor attendue)
 {
     return qAbs(qRed(pixel) - attendue.red()) < 40 && qAbs(qGreen(pixel) - attendue.green()) < 40

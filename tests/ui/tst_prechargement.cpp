@@ -56,17 +56,6 @@ void EcrisPhoto(const QString &chemin, QColor couleur, QSize taille = QSize(1280
     QVERIFY2(Photo(taille, couleur).save(chemin), qPrintable(chemin));
 }
 
-// The message of the error that loading raises, or "" when it loads.
-QString MessageDeChargement(const QString &chemin)
-{
-    try {
-        ChargeImageAffichee(chemin.toStdString());
-    } catch (const std::runtime_error &e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
-
 } // namespace
 
 class TestPrechargement : public QObject
