@@ -29,6 +29,8 @@ QList<QImage> ImagesIcone()
     QImageReader lecteur(QStringLiteral(":/MAINICON"), QByteArrayLiteral("ico"));
     lecteur.setAutoDetectImageFormat(false);
     for (int i = 0, n = lecteur.imageCount(); i < n && lecteur.jumpToImage(i); ++i) {
+        // Skipped unread when the header tells the size; checked again after
+        // reading for an entry whose header does not.
         if (lecteur.size().width() > TailleMaximale)
             continue;
         const QImage image = lecteur.read();

@@ -20,7 +20,6 @@
 #include <QResizeEvent>
 #include <QStringDecoder>
 #include <QStringList>
-#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QToolButton>
