@@ -27,7 +27,7 @@
 #include "storage/preferences.h"
 #include "ui/controles.h"
 #include "ui/garde.h"
-#include "ui/image.h"
+#include "ui/chargement.h"
 #include "ui/tform1.h"
 
 namespace {

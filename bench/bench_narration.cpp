@@ -19,6 +19,7 @@
 #include "storage/preferences.h"
 #include "ui/controles.h"
 #include "ui/garde.h"
+#include "ui/memo.h"
 #include "ui/tform1.h"
 
 namespace {

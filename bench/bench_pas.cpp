@@ -28,7 +28,8 @@
 #include "storage/preferences.h"
 #include "ui/controles.h"
 #include "ui/garde.h"
-#include "ui/image.h"
+#include "ui/memo.h"
+#include "ui/chargement.h"
 #include "ui/tform1.h"
 
 namespace {

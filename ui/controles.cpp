@@ -18,10 +18,8 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QResizeEvent>
-#include <QStringDecoder>
 #include <QStringList>
 #include <QStyledItemDelegate>
-#include <QTextDocument>
 #include <QToolButton>
 #include <QVariant>
 
@@ -127,22 +125,6 @@ QSize TailleChamp(const QLineEdit *edit)
 {
     const QSize taille = edit->sizeHint();
     return QSize(taille.width() + LargeurBouton, taille.height());
-}
-
-// Text of the document, with the line breaks the user sees as CR LF. The raw
-// text is used rather than toPlainText(), which would also turn non-breaking
-// spaces into ordinary ones.
-std::string TexteCrLf(const QString &brut)
-{
-    QString texte;
-    texte.reserve(brut.size() + brut.size() / 16);
-    for (const QChar c : brut) {
-        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
-            texte += QLatin1String("\r\n");
-        else
-            texte += c;
-    }
-    return texte.toStdString();
 }
 
 struct RoleSysteme
@@ -431,49 +413,6 @@ void TImage::paintEvent(QPaintEvent *)
 }
 
 // ---------------------------------------------------------------------------
-
-TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent)
-{
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    setTabChangesFocus(true);
-    connect(document(), &QTextDocument::contentsChanged, this, [this] {
-        if (dansSetOctets)
-            return;
-        intact = false;
-        cacheValide = false;
-    });
-}
-
-void TMemo::SetOctets(const std::string &octets)
-{
-    dansSetOctets = true;
-    origine = octets;
-    // Invalid UTF-8 shows as U+FFFD; CR LF, CR and LF alike start a new line.
-    // A byte-order mark is kept as U+FEFF, so that an edit elsewhere in the
-    // text does not drop it.
-    QStringDecoder decodeur(QStringDecoder::Utf8,
-                            QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
-    setPlainText(decodeur.decode(QByteArrayView(octets.data(), static_cast<qsizetype>(octets.size()))));
-    affiche = document()->toRawText();
-    dansSetOctets = false;
-    intact = true;
-    cacheValide = false;
-    cache.clear();
-}
-
-std::string TMemo::Octets() const
-{
-    if (intact)
-        return origine;
-    if (!cacheValide) {
-        const QString brut = document()->toRawText();
-        // A change that leaves the text as it was shown (an edit undone, a
-        // change of format) keeps the bytes that were given.
-        cache = brut == affiche ? origine : TexteCrLf(brut);
-        cacheValide = true;
-    }
-    return cache;
-}
 
 // ---------------------------------------------------------------------------
 

@@ -1,6 +1,6 @@
 #pragma once
 // The custom controls of the window: folder field, file-name field, file
-// listing, colour box, image area and the text field that keeps the bytes.
+// listing, colour box and image area.
 
 #include <cstdint>
 #include <functional>
@@ -10,7 +10,6 @@
 #include <QImage>
 #include <QListWidget>
 #include <QPalette>
-#include <QPlainTextEdit>
 #include <QWidget>
 
 class QLineEdit;
@@ -142,27 +141,6 @@ protected:
 
 private:
     QImage image;
-};
-
-// A multi-line text field whose text is also kept as the bytes it was given:
-// text that is set and not edited comes back byte for byte; edited text comes
-// back as UTF-8 with CR LF line breaks.
-class TMemo : public QPlainTextEdit
-{
-    Q_OBJECT
-public:
-    explicit TMemo(QWidget *parent);
-
-    std::string Octets() const;
-    void SetOctets(const std::string &octets);
-
-private:
-    std::string origine;
-    mutable std::string cache;
-    mutable bool cacheValide = false;
-    bool intact = false;
-    QString affiche;  // the document's text as SetOctets left it
-    bool dansSetOctets = false;
 };
 
 // The Qt colour of a colour value; system colours come from the palette.

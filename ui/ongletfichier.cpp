@@ -13,6 +13,7 @@
 
 #include "storage/narration.h"
 #include "ui/controles.h"
+#include "ui/memo.h"
 
 namespace {
 

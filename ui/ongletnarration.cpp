@@ -13,14 +13,14 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStringDecoder>
 
 #include "storage/commentaire.h"
 #include "storage/entiers.h"
 #include "storage/fichiers.h"
 #include "storage/narration.h"
 #include "ui/controles.h"
-#include "ui/image.h"
+#include "ui/memo.h"
+#include "ui/chargement.h"
 #include "ui/prechargement.h"
 
 std::int32_t NarrationPos = 0;
@@ -64,15 +64,6 @@ void DefinisCouleurFond(TMemo *pane, std::int32_t couleur)
     pane->setPalette(palette);
 }
 
-// Text of a format line for a control. QString::fromUtf8 drops a leading
-// byte-order mark; here it must stay, so that a size line that starts with
-// one is invalid, as its bytes are.
-QString TexteDeLigne(const std::string &ligne)
-{
-    QStringDecoder decodeur(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    return decodeur.decode(QByteArrayView(ligne.data(), static_cast<qsizetype>(ligne.size())));
-}
-
 // Setting the style box's text selects the entry it names, letter case
 // ignored, or none; the box shows the text exactly as given. The change
 // handler stays quiet: ChargeUneImage applies the format itself, once every
@@ -81,7 +72,7 @@ void DefinisTexteStyle(QComboBox *boite, const std::string &texte)
 {
     const QSignalBlocker silence(boite);
     boite->setCurrentIndex(IndexStyle(texte));
-    boite->setEditText(TexteDeLigne(texte));
+    boite->setEditText(TexteOctets(texte));
 }
 
 struct EntreesAutour
@@ -186,7 +177,7 @@ void TForm1::ChargeUneImage()
     ColorBoxFond->SetSelected(clSilver);
 
     if (const std::optional<FormatCommentaire> format = LisFormat(chemin)) {
-        EditFontSize->setText(TexteDeLigne(format->taille));
+        EditFontSize->setText(TexteOctets(format->taille));
         DefinisTexteStyle(ComboBoxFontStyle, format->style);
         ColorBoxPolice->SetSelected(format->police);
         ColorBoxFond->SetSelected(format->fond);

@@ -17,7 +17,7 @@
 #include <QObject>
 #include <QThreadPool>
 
-#include "ui/image.h"
+#include "ui/chargement.h"
 
 class Prechargement : public QObject
 {

@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
-#include <QStringDecoder>
 #include <QStyle>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
@@ -26,6 +25,7 @@
 #include "storage/preferences.h"
 #include "ui/aide.h"
 #include "ui/controles.h"
+#include "ui/memo.h"
 #include "ui/garde.h"
 
 TForm1 *Form1 = nullptr;
@@ -163,14 +163,6 @@ QWidget *Page(QTabWidget *classeur, const char *nom, QSize taille, const QString
     page->resize(taille);
     classeur->addTab(page, titre);
     return page;
-}
-
-// The folder text as stored. QString::fromStdString would drop a leading
-// byte-order mark, which belongs to the folder text like any other bytes.
-QString TexteDossier(const std::string &octets)
-{
-    QStringDecoder decodeur(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    return decodeur.decode(QByteArrayView(octets.data(), static_cast<qsizetype>(octets.size())));
 }
 
 } // namespace
@@ -414,7 +406,7 @@ void TForm1::ButtonEnregistreFavorisClick()
 
 void TForm1::AppliqueDossierTravail(const std::string &dossier)
 {
-    const QString texte = TexteDossier(dossier);
+    const QString texte = TexteOctets(dossier);
 
     DirectoryEditFavori->SetRootDir(texte);
     DirectoryEditFavori->SetDirectory(texte);

@@ -11,7 +11,7 @@
 
 #include "storage/preferences.h"
 #include "ui/garde.h"
-#include "ui/image.h"
+#include "ui/chargement.h"
 
 // The window reads the preferences while it is built: keep it away from the
 // real user's by pointing HOME and XDG_CONFIG_HOME into `maison`; errors that

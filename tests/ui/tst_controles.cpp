@@ -18,6 +18,7 @@
 
 #include "storage/commentaire.h"
 #include "ui/controles.h"
+#include "ui/memo.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 
 #include "storage/preferences.h"
 #include "ui/controles.h"
+#include "ui/memo.h"
 #include "ui/garde.h"
 #include "ui/tform1.h"
 

@@ -28,8 +28,9 @@
 
 #include "storage/preferences.h"
 #include "ui/controles.h"
+#include "ui/memo.h"
 #include "ui/garde.h"
-#include "ui/image.h"
+#include "ui/chargement.h"
 #include "ui/prechargement.h"
 #include "ui/tform1.h"
 

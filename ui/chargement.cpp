@@ -1,4 +1,4 @@
-#include "ui/image.h"
+#include "ui/chargement.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -12,7 +12,7 @@
 
 #include <stdexcept>
 
-#include "ui/image.h"
+#include "ui/chargement.h"
 
 #include "outils.h"
 
@@ -37,7 +37,7 @@ bool ProcheDe(QRgb pixel, QColor attendue)
 
 } // namespace
 
-class TstImage : public QObject
+class TstChargement : public QObject
 {
     Q_OBJECT
 
@@ -69,17 +69,17 @@ private:
     QString Chemin(const QString &nom) const { return dossier.filePath(nom); }
 };
 
-void TstImage::init()
+void TstChargement::init()
 {
     limiteOrigine = QImageReader::allocationLimit();
 }
 
-void TstImage::cleanup()
+void TstChargement::cleanup()
 {
     QImageReader::setAllocationLimit(limiteOrigine);
 }
 
-void TstImage::tailleAffichee_data()
+void TstChargement::tailleAffichee_data()
 {
     QTest::addColumn<QSize>("image");
     QTest::addColumn<QSize>("attendue");
@@ -94,14 +94,14 @@ void TstImage::tailleAffichee_data()
     QTest::newRow("no overflow") << QSize(2000000000, 2000000000) << QSize(640, 640);
 }
 
-void TstImage::tailleAffichee()
+void TstChargement::tailleAffichee()
 {
     QFETCH(QSize, image);
     QFETCH(QSize, attendue);
     QCOMPARE(TailleAffichee(image), attendue);
 }
 
-void TstImage::chaqueSorteDImage_data()
+void TstChargement::chaqueSorteDImage_data()
 {
     QTest::addColumn<QString>("nom");
     QTest::addColumn<QByteArray>("format");
@@ -124,7 +124,7 @@ void TstImage::chaqueSorteDImage_data()
     QTest::newRow("dots in the name") << "d.e.f.bmp" << QByteArray("bmp") << true;
 }
 
-void TstImage::chaqueSorteDImage()
+void TstChargement::chaqueSorteDImage()
 {
     QFETCH(QString, nom);
     QFETCH(QByteArray, format);
@@ -141,7 +141,7 @@ void TstImage::chaqueSorteDImage()
     QVERIFY(ProcheDe(image.pixel(63, 63), reste));
 }
 
-void TstImage::decodeALaTailleAffichee_data()
+void TstChargement::decodeALaTailleAffichee_data()
 {
     QTest::addColumn<QString>("nom");
     QTest::addColumn<QSize>("taille");
@@ -152,7 +152,7 @@ void TstImage::decodeALaTailleAffichee_data()
     QTest::newRow("ppm 1281x10") << "p.ppm" << QSize(1281, 10) << QSize(640, 4);
 }
 
-void TstImage::decodeALaTailleAffichee()
+void TstChargement::decodeALaTailleAffichee()
 {
     QFETCH(QString, nom);
     QFETCH(QSize, taille);
@@ -164,7 +164,7 @@ void TstImage::decodeALaTailleAffichee()
     QVERIFY(ProcheDe(image.pixel(attendue.width() - 1, attendue.height() - 1), Qt::blue));
 }
 
-void TstImage::grandJpegJamaisEntier()
+void TstChargement::grandJpegJamaisEntier()
 {
     // 24 megapixels: 96 MB decoded in full, about 1.5 MB at an eighth of
     // each side. A limit of 8 MB lets only the reduced decode through.
@@ -176,7 +176,7 @@ void TstImage::grandJpegJamaisEntier()
     QVERIFY(ProcheDe(image.pixel(639, 425), Qt::blue));
 }
 
-void TstImage::erreurs_data()
+void TstChargement::erreurs_data()
 {
     QTest::addColumn<QString>("nom");
     QTest::addColumn<QByteArray>("octets");  // empty: nothing is created
@@ -195,7 +195,7 @@ void TstImage::erreurs_data()
     QTest::newRow("garbage bmp") << "g.bmp" << QByteArray("BM garbage") << QString();
 }
 
-void TstImage::erreurs()
+void TstChargement::erreurs()
 {
     QFETCH(QString, nom);
     QFETCH(QByteArray, octets);
@@ -217,7 +217,7 @@ void TstImage::erreurs()
         QCOMPARE(message, attendu.contains("%1") ? attendu.arg(chemin) : attendu);
 }
 
-void TstImage::fichiersTronques_data()
+void TstChargement::fichiersTronques_data()
 {
     QTest::addColumn<QString>("nom");
     QTest::addColumn<int>("format");      // QImage::Format of the picture saved
@@ -234,7 +234,7 @@ void TstImage::fichiersTronques_data()
     QTest::newRow("bmp with data after its end") << "f.bmp" << int(QImage::Format_RGB888) << 110 << "";
 }
 
-void TstImage::fichiersTronques()
+void TstChargement::fichiersTronques()
 {
     QFETCH(QString, nom);
     QFETCH(int, format);
@@ -254,7 +254,7 @@ void TstImage::fichiersTronques()
     QCOMPARE(MessageDeChargement(Chemin(nom)), message);
 }
 
-void TstImage::finDeJpeg_data()
+void TstChargement::finDeJpeg_data()
 {
     QTest::addColumn<bool>("progressif");
     QTest::addColumn<int>("garde");         // percentage of the file kept
@@ -273,7 +273,7 @@ void TstImage::finDeJpeg_data()
             << false << 100 << QByteArray("\xFF\xD8\xFF\xDA\x00\x0C", 6) << "";
 }
 
-void TstImage::finDeJpeg()
+void TstChargement::finDeJpeg()
 {
     QFETCH(bool, progressif);
     QFETCH(int, garde);
@@ -299,14 +299,14 @@ void TstImage::finDeJpeg()
                 == ChargeImageAffichee(Chemin("entier.jpg").toStdString()));
 }
 
-void TstImage::formatImpose()
+void TstChargement::formatImpose()
 {
     // The extension chooses the decoder: a PNG named .jpg is not a JPEG.
     QVERIFY(Mire(QSize(200, 100)).save(Chemin("png.jpg"), "png"));
     QVERIFY(!MessageDeChargement(Chemin("png.jpg")).trimmed().isEmpty());
 }
 
-void TstImage::limiteDAllocation()
+void TstChargement::limiteDAllocation()
 {
     // Kinds that decode at full size before scaling: a picture over Qt's
     // allocation limit gives a message, not a crash.
@@ -316,7 +316,7 @@ void TstImage::limiteDAllocation()
              QString("Picture too large to be shown: 1280 x 960 pixels"));
 }
 
-void TstImage::plusGrandeIcone()
+void TstChargement::plusGrandeIcone()
 {
     // An icon file with a 16-pixel and a 48-pixel image, in that order.
     QByteArray petite, grande;
@@ -346,7 +346,7 @@ void TstImage::plusGrandeIcone()
     QCOMPARE(ChargeImageAffichee(Chemin("double.ico").toStdString()).size(), QSize(48, 48));
 }
 
-void TstImage::photoTournee()
+void TstChargement::photoTournee()
 {
     // A photo stored 1280x960 whose orientation says "turn a quarter" is
     // shown upright, 579x772, its red corner then at the top right.
@@ -362,5 +362,5 @@ void TstImage::photoTournee()
     QVERIFY(ProcheDe(image.pixel(0, 771), Qt::blue));
 }
 
-QTEST_MAIN(TstImage)
-#include "tst_image.moc"
+QTEST_MAIN(TstChargement)
+#include "tst_chargement.moc"
