@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --bench
 build=${QUORVEL_BUILD:-build}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_BENCH=ON
 cmake --build "$build" -j "$(nproc)" --target bench_tout
 bench=$build/bench
 for programme in bench_entrees bench_image bench_listing bench_narration bench_pas bench_demarrage; do
@@ -18,10 +18,10 @@ for programme in bench_entrees bench_image bench_listing bench_narration bench_p
     fi
 done
 
+. scripts/xvfb.sh
 work=$(mktemp -d)
-xvfb=
 nettoie() {
-    if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
+    arrete_xvfb
     rm -rf "$work"
 }
 trap nettoie EXIT
@@ -50,23 +50,10 @@ for programme in bench_image bench_listing bench_narration bench_pas; do
     echo "== $programme took $((SECONDS - debut)) s"
 done
 
-# Start-up is measured on a display server of our own. Xvfb picks a free
-# display itself (-displayfd), which does not race with other servers being
-# started at the same time as xvfb-run -a can.
+# Start-up is measured on a display server of our own.
 echo "== bench_demarrage (Xvfb)"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-    echo "bench.sh: Xvfb did not start" >&2
-    cat "$work/xvfb.log" >&2
-    exit 1
-fi
-if ! DISPLAY=:$(head -n1 "$work/display") QT_QPA_PLATFORM=xcb \
-    "$bench/bench_demarrage" "${options[@]}" "$entrees"; then
+demarre_xvfb "$work"
+if ! QT_QPA_PLATFORM=xcb "$bench/bench_demarrage" "${options[@]}" "$entrees"; then
     echo "  bench_demarrage ended with an error: its figures are missing" >>"$QUORVEL_BENCH_RESUME"
     statut=1
 fi

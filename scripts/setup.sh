@@ -8,11 +8,11 @@ pkgs=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
     libgtest-dev googletest
-    xvfb xauth x11-utils xdotool
+    xvfb x11-utils
     fonts-dejavu-core fontconfig
 )
 if [ "${1:-}" = "--bench" ]; then
-    pkgs+=(libbenchmark-dev libvips-dev libjpeg-turbo-progs imagemagick hyperfine)
+    pkgs+=(libbenchmark-dev libvips-dev libjpeg-turbo-progs)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

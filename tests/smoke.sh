@@ -1,28 +1,19 @@
 #!/usr/bin/env bash
 # Starts Quorvel on a private Xvfb with a fresh HOME, waits for a mapped window
-# titled "Palimbo", then closes it. Xvfb picks a free display itself
-# (-displayfd), so this never races with other X servers starting meanwhile.
+# titled "Palimbo", then closes it.
 set -uo pipefail
+. "$(dirname "$0")/../scripts/xvfb.sh"
 prog=$1
 work=$(mktemp -d)
-xvfb= app=
+app=
 cleanup() {
     [ -n "$app" ] && kill "$app" 2>/dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    arrete_xvfb
     rm -rf "$work"
 }
 trap cleanup EXIT
 mkdir -p "$work/home"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-    echo "smoke: Xvfb did not start"; cat "$work/xvfb.log"; exit 1
-fi
-export DISPLAY=":$(head -n1 "$work/display")"
+demarre_xvfb "$work" || exit 1
 HOME=$work/home XDG_CONFIG_HOME=$work/home/.config QT_QPA_PLATFORM=xcb "$prog" >"$work/app.log" 2>&1 &
 app=$!
 for _ in $(seq 300); do
