@@ -1,5 +1,7 @@
 #include "storage/narration.h"
 
+#include <cstdint>
+
 #include "storage/erreurs.h"
 #include "storage/fichiers.h"
 
@@ -26,13 +28,32 @@ int NombreEntrees(const std::string &texte)
 
 std::string EntreeNarration(const std::string &texte, int p)
 {
-    if (p < 1 || p > NombreEntrees(texte))
-        return {};
+    return TrouveEntreesAutour(texte, p).courante;
+}
+
+EntreesAutour TrouveEntreesAutour(const std::string &texte, int p)
+{
+    // The viewer asks at every step, and a narration may hold a hundred
+    // thousand entries: the walk stops at p + 1. Entry k exists exactly when
+    // it starts before the end of the text, so a final CR LF starts none.
+    // Positions are widened so that p - 1 and p + 1 never overflow.
+    const std::int64_t position = p;
+    EntreesAutour entrees;
     std::string::size_type debut = 0;
-    for (int i = 1; i < p; ++i)
-        debut = texte.find(FinLigne, debut) + 2;
-    const auto fin = texte.find(FinLigne, debut);
-    return texte.substr(debut, fin == std::string::npos ? std::string::npos : fin - debut);
+    for (std::int64_t k = 1; k <= position + 1 && debut < texte.size(); ++k) {
+        const std::string::size_type fin = texte.find(FinLigne, debut);
+        const std::string::size_type longueur = fin == std::string::npos ? fin : fin - debut;
+        if (k == position - 1)
+            entrees.precedente = texte.substr(debut, longueur);
+        else if (k == position)
+            entrees.courante = texte.substr(debut, longueur);
+        else if (k == position + 1)
+            entrees.suivante = texte.substr(debut, longueur);
+        if (fin == std::string::npos)
+            break;
+        debut = fin + FinLigne.size();
+    }
+    return entrees;
 }
 
 std::string AjouteEntrees(const std::string &texte, const std::string &noms)

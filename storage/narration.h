@@ -10,6 +10,14 @@ int NombreEntrees(const std::string &texte);
 // outside 1..NombreEntrees.
 std::string EntreeNarration(const std::string &texte, int p);
 
+// The entries at p - 1, p and p + 1, each as EntreeNarration gives it (the
+// empty entry where there is none), found in one pass that stops at p + 1.
+struct EntreesAutour
+{
+    std::string precedente, courante, suivante;
+};
+EntreesAutour TrouveEntreesAutour(const std::string &texte, int p);
+
 // Appends the names (one, several separated by CR LF, or empty for one empty
 // entry) on a new line after every existing entry; the result ends with CR LF.
 std::string AjouteEntrees(const std::string &texte, const std::string &noms);

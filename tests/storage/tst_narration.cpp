@@ -1,10 +1,14 @@
 #include "storage/narration.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
 #include "storage/erreurs.h"
 
 #include "outils.h"
-
-#include <sys/stat.h>
 
 TEST(Narration, Entries)
 {
@@ -27,16 +31,33 @@ TEST(Narration, Entries)
         {"lone CR and LF end nothing", "a\rb\nc\r\n", {"a\rb\nc"}},
         {"CR CR LF", "a\r\r\nb", {"a\r", "b"}},
         {"LF CR LF", "a\n\r\nb", {"a\n", "b"}},
+        {"lone CR at the end", "a\r", {"a\r"}},
+        {"two lone breaks", "\r\n\r\n", {"", ""}},
     };
+    constexpr int PlusGrande = 2147483647;
+    constexpr int PlusPetite = -2147483647 - 1;
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
         const int n = NombreEntrees(c.texte);
         ASSERT_EQ(n, static_cast<int>(c.entrees.size()));
+        // Entry p as the table gives it; the empty entry outside 1..count.
+        const auto attendue = [&](std::int64_t p) {
+            return p >= 1 && p <= n ? c.entrees[static_cast<size_t>(p - 1)] : std::string();
+        };
+        // Every entry, the positions just outside, and the extremes (the
+        // neighbours of those must not overflow).
+        std::vector<int> positions = {PlusPetite, PlusPetite + 1, -1, 0, n + 1, n + 2, PlusGrande - 1, PlusGrande};
         for (int p = 1; p <= n; ++p)
-            EXPECT_EQ(EntreeNarration(c.texte, p), c.entrees[static_cast<size_t>(p - 1)]) << "entry " << p;
-        // Outside 1..count: the empty entry, never a failure.
-        for (int p : {0, -1, n + 1, n + 2, 2147483647, -2147483647 - 1})
-            EXPECT_EQ(EntreeNarration(c.texte, p), "") << "position " << p;
+            positions.push_back(p);
+        for (const int p : positions) {
+            SCOPED_TRACE("position " + std::to_string(p));
+            EXPECT_EQ(EntreeNarration(c.texte, p), attendue(p));
+            // The viewer's one-pass lookup follows the same rule.
+            const EntreesAutour autour = TrouveEntreesAutour(c.texte, p);
+            EXPECT_EQ(autour.precedente, attendue(std::int64_t(p) - 1));
+            EXPECT_EQ(autour.courante, attendue(p));
+            EXPECT_EQ(autour.suivante, attendue(std::int64_t(p) + 1));
+        }
     }
 }
 
