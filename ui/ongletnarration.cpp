@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include <QComboBox>
 #include <QFont>
@@ -18,9 +19,9 @@
 #include "storage/entiers.h"
 #include "storage/fichiers.h"
 #include "storage/narration.h"
+#include "ui/chargement.h"
 #include "ui/controles.h"
 #include "ui/memo.h"
-#include "ui/chargement.h"
 #include "ui/prechargement.h"
 
 std::int32_t NarrationPos = 0;
@@ -75,36 +76,6 @@ void DefinisTexteStyle(QComboBox *boite, const std::string &texte)
     boite->setEditText(TexteOctets(texte));
 }
 
-struct EntreesAutour
-{
-    std::string precedente, courante, suivante;
-};
-
-// The entries at p - 1, p and p + 1, each as EntreeNarration gives it (the
-// empty entry where there is none), found in one pass that stops at p + 1:
-// a narration may hold a hundred thousand entries, and each step reads it.
-// Entry k exists exactly when it starts before the end of the text (a final
-// CR LF starts no entry).
-EntreesAutour TrouveEntreesAutour(const std::string &texte, std::int32_t p)
-{
-    EntreesAutour entrees;
-    std::string::size_type debut = 0;
-    for (std::int64_t k = 1; k <= std::int64_t(p) + 1 && debut < texte.size(); ++k) {
-        const std::string::size_type fin = texte.find("\r\n", debut);
-        const std::string::size_type longueur = fin == std::string::npos ? fin : fin - debut;
-        if (k == std::int64_t(p) - 1)
-            entrees.precedente = texte.substr(debut, longueur);
-        else if (k == p)
-            entrees.courante = texte.substr(debut, longueur);
-        else if (k == std::int64_t(p) + 1)
-            entrees.suivante = texte.substr(debut, longueur);
-        if (fin == std::string::npos)
-            break;
-        debut = fin + 2;
-    }
-    return entrees;
-}
-
 // The image path of a neighbour, or "" when there is nothing to decode.
 std::string CheminVoisin(const std::string &dossier, const std::string &entree)
 {
@@ -113,54 +84,60 @@ std::string CheminVoisin(const std::string &dossier, const std::string &entree)
 
 } // namespace
 
-std::string TForm1::TexteNarration() const
-{
-    return MemoDefinirNarration->Octets();
-}
-
-std::string TForm1::DossierTravail() const
-{
-    return DirectoryEditTravail->Directory().toStdString();
-}
-
+// The viewer's whole path, one step per line. A step that throws ends the
+// path there: the steps before it keep their effect and the rest do not run.
+// So a picture that cannot be loaded leaves the previous entry on screen
+// whole, and a format file that cannot be read leaves the new picture and
+// name with the format controls at their defaults, the pane's format and
+// comment still those of the previous entry. The neighbours are decoded in
+// the background only once the entry is fully shown.
 void TForm1::ChargeUneImage()
 {
-    const std::string texte = TexteNarration();
-    const std::string dossier = DossierTravail();
-    const EntreesAutour entrees = TrouveEntreesAutour(texte, NarrationPos);
-    const std::string &entree = entrees.courante;
-    const std::string chemin = CheminImage(dossier, entree);
+    const Voisinage voisinage = TrouveVoisinage();
+    LimitePrechargement(voisinage);
+    if (FileExistsUTF8(voisinage.chemin)) {
+        MontreImage(voisinage.chemin);
+        MontreNomEntree(voisinage.entree);
+        ChargeFormat(voisinage.chemin);
+        AppliqueFormat();
+        MontreCommentaire(voisinage.chemin);
+    } else {
+        MontreImageManquante(voisinage.chemin);
+        MontreNomEntree(voisinage.entree);
+    }
+    PrechargeVoisins(voisinage);
+}
 
+TForm1::Voisinage TForm1::TrouveVoisinage() const
+{
+    Voisinage voisinage;
+    voisinage.texte = TexteNarration();
+    voisinage.dossier = DossierTravail();
+    EntreesAutour entrees = TrouveEntreesAutour(voisinage.texte, NarrationPos);
+    voisinage.entree = std::move(entrees.courante);
+    voisinage.chemin = CheminImage(voisinage.dossier, voisinage.entree);
+    voisinage.suivant = CheminVoisin(voisinage.dossier, entrees.suivante);
+    voisinage.precedent = CheminVoisin(voisinage.dossier, entrees.precedente);
+    return voisinage;
+}
+
+void TForm1::LimitePrechargement(const Voisinage &voisinage)
+{
     // Pictures decoded for another narration text or folder are dropped;
     // so is any but this entry's and its neighbours', before a decode adds
     // one (the pane still holds the picture on screen).
     if (!prechargement)
         prechargement = new Prechargement(this);
-    prechargement->DefinisContexte(texte, dossier);
-    const std::string suivant = CheminVoisin(dossier, entrees.suivante);
-    const std::string precedent = CheminVoisin(dossier, entrees.precedente);
-    prechargement->Retiens({chemin, suivant, precedent});
+    prechargement->DefinisContexte(voisinage.texte, voisinage.dossier);
+    prechargement->Retiens({voisinage.chemin, voisinage.suivant, voisinage.precedent});
+}
 
-    if (!FileExistsUTF8(chemin)) {
-        // The format controls keep their values: a save writes them with
-        // the message as the comment.
-        Image1->Clear();
-        DefinisTaillePane(MemoNarraComment, 12);
-        DefinisStylePane(MemoNarraComment, 0);
-        DefinisCouleurTexte(MemoNarraComment, clBlack);
-        DefinisCouleurFond(MemoNarraComment, clSilver);
-        MemoNarraComment->SetOctets("Manque le fichier de l'image\r\n\"" + chemin
-                                    + "\".\r\nModifier la narration ou ajouter le fichier de l'image.\r\n");
-        LabelGauche->setText(QString::fromStdString(entree));
-        prechargement->Precharge({suivant, precedent});
-        return;
-    }
-
-    // A picture that cannot be loaded ends here and leaves the previous
-    // entry on screen. The file is opened and its extension checked first,
-    // as a load does, so these errors come first whatever is held. A picture
-    // decoded in the background serves only if the file is the one it was
-    // decoded from; otherwise it is decoded here, and any error arises now.
+void TForm1::MontreImage(const std::string &chemin)
+{
+    // The file is opened and its extension checked first, as a load does, so
+    // these errors come first whatever is held. A picture decoded in the
+    // background serves only if the file is the one it was decoded from;
+    // otherwise it is decoded here, and any error arises now.
     const IdentiteFichier identite = VerifieImage(chemin);
     std::optional<QImage> image = prechargement->Prends(chemin, identite);
     if (!image) {
@@ -169,8 +146,15 @@ void TForm1::ChargeUneImage()
         prechargement->Garde(chemin, decodee, *image);
     }
     Image1->SetPicture(*image);
-    LabelGauche->setText(QString::fromStdString(entree));
+}
 
+void TForm1::MontreNomEntree(const std::string &entree)
+{
+    LabelGauche->setText(QString::fromStdString(entree));
+}
+
+void TForm1::ChargeFormat(const std::string &chemin)
+{
     EditFontSize->setText(QStringLiteral("12"));
     DefinisTexteStyle(ComboBoxFontStyle, "Normal");
     ColorBoxPolice->SetSelected(clBlack);
@@ -182,7 +166,11 @@ void TForm1::ChargeUneImage()
         ColorBoxPolice->SetSelected(format->police);
         ColorBoxFond->SetSelected(format->fond);
     }
+}
 
+void TForm1::AppliqueFormat()
+{
+    // A valid size text stays as it is, blanks and all.
     if (const std::optional<std::int32_t> taille = EntierTexte(EditFontSize->text().toStdString())) {
         TagFontSize = *taille;
         AppliquePolice(*taille);
@@ -194,12 +182,41 @@ void TForm1::ChargeUneImage()
     AppliqueStyle();
     DefinisCouleurTexte(MemoNarraComment, ColorBoxPolice->Selected());
     DefinisCouleurFond(MemoNarraComment, ColorBoxFond->Selected());
+}
 
+void TForm1::MontreCommentaire(const std::string &chemin)
+{
     // The bytes go in as read, so an unedited comment is saved back unchanged.
     MemoNarraComment->SetOctets(LisCommentaire(chemin).value_or(std::string()));
+}
 
+void TForm1::MontreImageManquante(const std::string &chemin)
+{
+    // The format controls keep their values: a save writes them with the
+    // message as the comment.
+    Image1->Clear();
+    DefinisTaillePane(MemoNarraComment, 12);
+    DefinisStylePane(MemoNarraComment, 0);
+    DefinisCouleurTexte(MemoNarraComment, clBlack);
+    DefinisCouleurFond(MemoNarraComment, clSilver);
+    MemoNarraComment->SetOctets("Manque le fichier de l'image\r\n\"" + chemin
+                                + "\".\r\nModifier la narration ou ajouter le fichier de l'image.\r\n");
+}
+
+void TForm1::PrechargeVoisins(const Voisinage &voisinage)
+{
     // The user will most likely step on: next first, then back.
-    prechargement->Precharge({suivant, precedent});
+    prechargement->Precharge({voisinage.suivant, voisinage.precedent});
+}
+
+std::string TForm1::TexteNarration() const
+{
+    return MemoDefinirNarration->Octets();
+}
+
+std::string TForm1::DossierTravail() const
+{
+    return DirectoryEditTravail->Directory().toStdString();
 }
 
 void TForm1::AppliqueRegleBoutons()

@@ -124,11 +124,46 @@ private:
     void AppliquePolice(std::int32_t taille);
     void AppliqueStyle();
 
+    // The steps of ChargeUneImage, in the order it takes them. A step that
+    // throws ends the viewer's path there; the steps before it keep their
+    // effect.
+    struct Voisinage
+    {
+        // Read from the File tab at this step.
+        std::string texte, dossier;
+        // The entry at NarrationPos and its image path.
+        std::string entree, chemin;
+        // The image paths of the entries around it; "" where there is none.
+        std::string suivant, precedent;
+    };
+    Voisinage TrouveVoisinage() const;
+    // Drops the pictures decoded in the background for anything but this
+    // entry and its neighbours.
+    void LimitePrechargement(const Voisinage &voisinage);
+    // Loads the picture into the image pane; throws if it cannot be loaded,
+    // the pane keeping the previous one.
+    void MontreImage(const std::string &chemin);
+    void MontreNomEntree(const std::string &entree);
+    // Resets the format controls to the defaults, then gives them the values
+    // of the image's format file if it has one; throws if that file exists
+    // but cannot be read.
+    void ChargeFormat(const std::string &chemin);
+    // Applies the format controls to the comment pane; an invalid size text
+    // gives way to 12.
+    void AppliqueFormat();
+    // Shows the image's comment file, or empties the pane when there is none;
+    // throws if that file exists but cannot be read.
+    void MontreCommentaire(const std::string &chemin);
+    // Empties the image pane and puts the missing-file message, in the
+    // default format, in the comment pane; the format controls keep theirs.
+    void MontreImageManquante(const std::string &chemin);
+    // Starts the background decode of the neighbours' pictures.
+    void PrechargeVoisins(const Voisinage &voisinage);
+
     // Decodes the neighbours of the entry shown in the background; a child
     // of the window, made at the first entry shown.
     Prechargement *prechargement = nullptr;
 };
 
-extern TForm1 *Form1;
 extern std::int32_t NarrationPos;
 extern std::string FichierPreferences;
