@@ -109,24 +109,6 @@ QIcon IconeDossier()
     return icone;
 }
 
-void PrepareChamp(QWidget *champ, QLineEdit *edit, QToolButton *bouton, const QString &bulle)
-{
-    // The button is clicked, never tabbed to: the field is one keyboard stop.
-    bouton->setFocusPolicy(Qt::NoFocus);
-    bouton->setIcon(IconeDossier());
-    bouton->setText(QStringLiteral("…"));
-    bouton->setToolTip(bulle);
-    champ->setFocusProxy(edit);
-    champ->setFocusPolicy(edit->focusPolicy());
-    PlaceChamp(champ, edit, bouton);
-}
-
-QSize TailleChamp(const QLineEdit *edit)
-{
-    const QSize taille = edit->sizeHint();
-    return QSize(taille.width() + LargeurBouton, taille.height());
-}
-
 struct RoleSysteme
 {
     QPalette::ColorGroup groupe;
@@ -200,27 +182,57 @@ QPixmap Echantillon(std::int32_t couleur)
 
 // ---------------------------------------------------------------------------
 
-TDirectoryEdit::TDirectoryEdit(QWidget *parent)
+TChampChoix::TChampChoix(QWidget *parent, const QString &bulle)
     : QWidget(parent), edit(new QLineEdit(this)), bouton(new QToolButton(this))
 {
-    PrepareChamp(this, edit, bouton, QStringLiteral("Choisir un dossier"));
+    // The button is clicked, never tabbed to: the field is one keyboard stop.
+    bouton->setFocusPolicy(Qt::NoFocus);
+    bouton->setIcon(IconeDossier());
+    bouton->setText(QStringLiteral("…"));
+    bouton->setToolTip(bulle);
+    setFocusProxy(edit);
+    setFocusPolicy(edit->focusPolicy());
+    PlaceChamp(this, edit, bouton);
+    connect(bouton, &QToolButton::clicked, this, [this] { Protege([this] { OuvreChoix(); }); });
+}
+
+void TChampChoix::DefinisTexte(const QString &texte)
+{
+    if (texte == edit->text())
+        return;
+    edit->setText(texte);
+}
+
+QSize TChampChoix::sizeHint() const
+{
+    const QSize taille = edit->sizeHint();
+    return QSize(taille.width() + LargeurBouton, taille.height());
+}
+
+void TChampChoix::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    PlaceChamp(this, edit, bouton);
+}
+
+// ---------------------------------------------------------------------------
+
+TDirectoryEdit::TDirectoryEdit(QWidget *parent) : TChampChoix(parent, QStringLiteral("Choisir un dossier"))
+{
     ChoisisDossier = [this](const QString &depart) {
         return QFileDialog::getExistingDirectory(this, QStringLiteral("Choisir un dossier"), depart);
     };
-    connect(edit, &QLineEdit::textChanged, this, &TDirectoryEdit::Change);
-    connect(bouton, &QToolButton::clicked, this, [this] { Protege([this] { OuvreChoix(); }); });
+    connect(Edit(), &QLineEdit::textChanged, this, &TDirectoryEdit::Change);
 }
 
 QString TDirectoryEdit::Directory() const
 {
-    return edit->text();
+    return Edit()->text();
 }
 
 void TDirectoryEdit::SetDirectory(const QString &dossier)
 {
-    if (dossier == edit->text())
-        return;
-    edit->setText(dossier);
+    DefinisTexte(dossier);
 }
 
 void TDirectoryEdit::OuvreChoix()
@@ -234,23 +246,10 @@ void TDirectoryEdit::OuvreChoix()
         SetDirectory(QDir::toNativeSeparators(choix));
 }
 
-QSize TDirectoryEdit::sizeHint() const
-{
-    return TailleChamp(edit);
-}
-
-void TDirectoryEdit::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    PlaceChamp(this, edit, bouton);
-}
-
 // ---------------------------------------------------------------------------
 
-TFileNameEdit::TFileNameEdit(QWidget *parent)
-    : QWidget(parent), edit(new QLineEdit(this)), bouton(new QToolButton(this))
+TFileNameEdit::TFileNameEdit(QWidget *parent) : TChampChoix(parent, QStringLiteral("Choisir un fichier"))
 {
-    PrepareChamp(this, edit, bouton, QStringLiteral("Choisir un fichier"));
     ChoisisFichier = [this](const QString &dossier, const QString &proposition) {
         QFileDialog dialogue(this, QStringLiteral("Ouvrir un fichier"));
         dialogue.setAcceptMode(QFileDialog::AcceptOpen);
@@ -272,19 +271,16 @@ TFileNameEdit::TFileNameEdit(QWidget *parent)
             return QString();
         return dialogue.selectedFiles().value(0);
     };
-    connect(bouton, &QToolButton::clicked, this, [this] { Protege([this] { OuvreChoix(); }); });
 }
 
 QString TFileNameEdit::FileName() const
 {
-    return edit->text();
+    return Edit()->text();
 }
 
 void TFileNameEdit::SetFileName(const QString &nom)
 {
-    if (nom == edit->text())
-        return;
-    edit->setText(nom);
+    DefinisTexte(nom);
 }
 
 void TFileNameEdit::OuvreChoix()
@@ -297,17 +293,6 @@ void TFileNameEdit::OuvreChoix()
     // Relative to the starting folder when the dialog hands back a bare name.
     const QString complet = QFileInfo(QDir(initialDir), choix).absoluteFilePath();
     SetFileName(QDir::toNativeSeparators(complet));
-}
-
-QSize TFileNameEdit::sizeHint() const
-{
-    return TailleChamp(edit);
-}
-
-void TFileNameEdit::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    PlaceChamp(this, edit, bouton);
 }
 
 // ---------------------------------------------------------------------------
@@ -411,8 +396,6 @@ void TImage::paintEvent(QPaintEvent *)
     QPainter peintre(this);
     peintre.drawImage(0, 0, image);
 }
-
-// ---------------------------------------------------------------------------
 
 // ---------------------------------------------------------------------------
 

@@ -15,10 +15,38 @@
 class QLineEdit;
 class QToolButton;
 
-// A one-line text field with a 23-pixel button at its right end that opens the
-// system's folder chooser. Change() is emitted on every change of the text,
-// by typing, by the chooser or by code, and only then.
-class TDirectoryEdit : public QWidget
+// A one-line text field with a 23-pixel button at its right end that opens a
+// chooser; what the user accepts there becomes the text. The field is one
+// keyboard stop: the button is clicked, never tabbed to. Each kind puts its
+// modal dialog behind a seam (a std::function member) that tests answer.
+class TChampChoix : public QWidget
+{
+    Q_OBJECT
+public:
+    QLineEdit *Edit() const { return edit; }
+    QToolButton *Bouton() const { return bouton; }
+
+    // What the button does: asks the seam, and an accepted choice becomes
+    // the text; a cancel changes nothing.
+    virtual void OuvreChoix() = 0;
+
+    QSize sizeHint() const override;
+
+protected:
+    TChampChoix(QWidget *parent, const QString &bulle);
+    // Nothing happens when the text is unchanged.
+    void DefinisTexte(const QString &texte);
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QLineEdit *edit;
+    QToolButton *bouton;
+};
+
+// The folder field: its button opens the system's folder chooser.
+// Change() is emitted on every change of the text, by typing, by the chooser
+// or by code, and only then.
+class TDirectoryEdit : public TChampChoix
 {
     Q_OBJECT
 public:
@@ -29,33 +57,23 @@ public:
     QString RootDir() const { return rootDir; }
     void SetRootDir(const QString &dossier) { rootDir = dossier; }
 
-    QLineEdit *Edit() const { return edit; }
-    QToolButton *Bouton() const { return bouton; }
-
     // Opens the chooser in the folder shown when it exists, else in RootDir;
     // an accepted folder becomes the text.
-    void OuvreChoix();
+    void OuvreChoix() override;
     // Seam for the modal chooser: given the starting folder, the chosen
     // folder, or an empty string when the user cancels.
     std::function<QString(const QString &depart)> ChoisisDossier;
 
-    QSize sizeHint() const override;
-
 signals:
     void Change();
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    QLineEdit *edit;
-    QToolButton *bouton;
     QString rootDir;
 };
 
-// A one-line text field with a 23-pixel button opening the open-file dialog
-// (single filter "*.narration"; a name that does not exist is accepted).
-class TFileNameEdit : public QWidget
+// The file-name field: its button opens the open-file dialog (single filter
+// "*.narration"; a name that does not exist is accepted).
+class TFileNameEdit : public TChampChoix
 {
     Q_OBJECT
 public:
@@ -66,22 +84,14 @@ public:
     QString InitialDir() const { return initialDir; }
     void SetInitialDir(const QString &dossier) { initialDir = dossier; }
 
-    QLineEdit *Edit() const { return edit; }
-    QToolButton *Bouton() const { return bouton; }
-
-    void OuvreChoix();
+    // Opens the dialog in InitialDir proposing the current name; the accepted
+    // file's full path becomes the text.
+    void OuvreChoix() override;
     // Seam for the modal dialog: starting folder and proposed name in, the
     // accepted full path out, or an empty string on cancel.
     std::function<QString(const QString &dossier, const QString &proposition)> ChoisisFichier;
 
-    QSize sizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    QLineEdit *edit;
-    QToolButton *bouton;
     QString initialDir;
 };
 
