@@ -28,7 +28,6 @@
 #include "ui/memo.h"
 #include "ui/garde.h"
 
-TForm1 *Form1 = nullptr;
 std::string FichierPreferences;
 
 namespace {
@@ -169,7 +168,8 @@ QWidget *Page(QTabWidget *classeur, const char *nom, QSize taille, const QString
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent)
 {
-    Form1 = this;
+    // The window's name, as each control has its own.
+    setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Palimbo"));
     setFont(PoliceFenetre());
     move(6, 67);
@@ -212,8 +212,6 @@ TForm1::~TForm1()
     TSNarration->removeEventFilter(this);
     for (QObject *enfant : findChildren<QObject *>())
         enfant->disconnect(this);
-    if (Form1 == this)
-        Form1 = nullptr;
 }
 
 void TForm1::CreeOngletFichier()

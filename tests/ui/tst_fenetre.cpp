@@ -295,7 +295,6 @@ private slots:
         TForm1 autre;
         QCOMPARE(autre.PageControl1->currentWidget(), autre.TSFichier);
         QCOMPARE(autre.PageControlAide->currentWidget(), autre.TabSheet1);
-        QCOMPARE(Form1, &autre);
 
         QCOMPARE(autre.ComboBoxFontStyle->isEditable(), true);
         QStringList styles;
