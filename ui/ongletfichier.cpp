@@ -47,6 +47,8 @@ void TForm1::ButtonChargeFichierClick()
     }
 
     PageControl1->setCurrentWidget(TSNarration);
+    // The program's name, as in the window's first title; a save puts the
+    // program file's name here instead (see ButtonEnregistrerNarrationClick).
     setWindowTitle(TitreAvecDossier("Palimbo - ", DirectoryEditTravail->Directory()));
 }
 
@@ -68,6 +70,11 @@ void TForm1::ButtonEnregistrerNarrationClick()
     }
 
     PageControl1->setCurrentWidget(TSNarration);
+    // Not a slip: the program is "Palimbo" and its file "Quorvel" (as the
+    // About page puts it, "Palimbo (Quorvel.exe)"). An open titles the window
+    // with the first, a save with the second, the name that also titles the
+    // error dialog. That is how the program behaves for its users, so the
+    // two titles stay as they are rather than being made alike.
     setWindowTitle(TitreAvecDossier("Quorvel - ", dossier));
 }
 
