@@ -10,6 +10,7 @@ pkgs=(
     libgtest-dev googletest
     xvfb x11-utils
     fonts-dejavu-core fontconfig
+    python3  # writes the pictures of every pixel layout for the window tests
 )
 if [ "${1:-}" = "--bench" ]; then
     pkgs+=(libbenchmark-dev libvips-dev libjpeg-turbo-progs)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -213,6 +214,31 @@ IdentiteFichier IdentiteOuverte(const QFile &fichier, const std::string &chemin)
     return identite;
 }
 
+// The picture in 32-bit colour, premultiplied when it has transparency, at
+// its drawn size. Qt scales an indexed or 1-bit picture in 32-bit colour but
+// converts the result back to the source's layout, so the conversion comes
+// first; the premultiplied colour weighs each pixel by its alpha, so a fully
+// transparent pixel lends no colour to its neighbours.
+QImage EnCouleursAffichees(QImage image)
+{
+    const QSize taille = image.size();
+    const QImage::Format format =
+            image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (image.format() != format)
+        image = image.convertToFormat(format);
+    const QSize affichee = TailleAffichee(taille).expandedTo(QSize(1, 1));
+    if (!image.isNull() && affichee != taille)
+        image = image.scaled(affichee, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Both steps allocate a new picture, which may fail on a huge one.
+    if (image.isNull()) {
+        throw ErreurFichier(QStringLiteral("Picture too large to be shown: %1 x %2 pixels")
+                                .arg(taille.width())
+                                .arg(taille.height())
+                                .toStdString());
+    }
+    return image;
+}
+
 } // namespace
 
 QSize TailleAffichee(QSize taille)
@@ -268,10 +294,14 @@ QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite)
         ChoisisPlusGrandeIcone(lecteur);
 
     const QSize taille = lecteur.size();
-    if (taille.isValid()) {
-        // Decode straight at the drawn size: JPEG then uses its reduced DCT
-        // and never holds the full picture. A rotated photo is drawn with
-        // its sides swapped.
+    // JPEG decodes straight at the drawn size with its reduced DCT and never
+    // holds the full picture. The other readers would scale in the pixel
+    // layout of the file: a palette or 1-bit picture comes back dithered to
+    // its palette, black and white, or without its transparency, and PNG
+    // mixes colours without weighting them by alpha. They decode in full and
+    // are scaled below, in 32-bit colour.
+    if (taille.isValid() && format == "jpeg") {
+        // A rotated photo is drawn with its sides swapped.
         const bool tourne = lecteur.transformation() & QImageIOHandler::TransformationRotate90;
         // A sliver that rounds down to no pixel at all still shows as one.
         QSize affichee = TailleAffichee(tourne ? taille.transposed() : taille);
@@ -299,9 +329,5 @@ QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite)
         throw ErreurFichier(message.toStdString());
     }
 
-    // Decoders that know no size in advance (ICNS) decode in full first.
-    const QSize affichee = TailleAffichee(image.size()).expandedTo(QSize(1, 1));
-    if (affichee != image.size())
-        image = image.scaled(affichee, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image;
+    return EnCouleursAffichees(std::move(image));
 }

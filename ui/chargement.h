@@ -14,9 +14,10 @@ constexpr int HauteurImage = 772;
 // enlarged, scaled down with proportions kept, integer arithmetic rounding down.
 QSize TailleAffichee(QSize taille);
 
-// Loads the picture chosen by the lower-cased extension, decoded at the size
-// it will be drawn. Throws ErreurFichier "Unable to open file ...",
-// "Unknown picture extension", or the decoder's own message.
+// Loads the picture chosen by the lower-cased extension, at the size it will
+// be drawn, in 32-bit colour (premultiplied when it has transparency).
+// Throws ErreurFichier "Unable to open file ...", "Unknown picture
+// extension", or the decoder's own message.
 QImage ChargeImageAffichee(const std::string &chemin);
 
 // What tells one version of a file from another, as the file system records
