@@ -346,6 +346,11 @@ QString TFileListBox::GetSelectedText() const
 
 // ---------------------------------------------------------------------------
 
+void FixeHauteurLignes(QComboBox *boite, int hauteur)
+{
+    boite->setItemDelegate(new DelegueHauteurFixe(hauteur, boite));
+}
+
 TColorBox::TColorBox(QWidget *parent) : QComboBox(parent)
 {
     setEditable(false);

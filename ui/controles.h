@@ -134,6 +134,9 @@ private:
     std::int32_t valeur = 0;
 };
 
+// Makes every row of the box's list `hauteur` pixels high.
+void FixeHauteurLignes(QComboBox *boite, int hauteur);
+
 // Draws its picture from the top-left corner; shows the page's background
 // when it holds none.
 class TImage : public QWidget

@@ -308,6 +308,15 @@ void TForm1::ComboBoxFontStyleChange()
     AppliqueStyle();
 }
 
+void TForm1::ComboBoxFontStyleExit()
+{
+    const std::string texte = ComboBoxFontStyle->currentText().toStdString();
+    // Setting the text again would also put the caret at its end.
+    if (ComboBoxFontStyle->currentIndex() != IndexStyle(texte))
+        DefinisTexteStyle(ComboBoxFontStyle, texte);
+    ComboBoxFontStyleChange();
+}
+
 void TForm1::ColorBoxPoliceChange()
 {
     DefinisCouleurTexte(MemoNarraComment, ColorBoxPolice->Selected());

@@ -1,5 +1,6 @@
 #include "ui/tform1.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 
@@ -11,7 +12,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMargins>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionTabWidgetFrame>
@@ -36,21 +39,49 @@ constexpr QSize TaillePage(1224, 820);
 constexpr QSize TaillePageAide(1208, 780);
 constexpr int HauteurEtiquette = 16;
 
-// A page control that can size itself so that its pages get a given client
-// size: the tab row and the frame take what the style says they take.
+// The application's style, with the pages of a page control set further
+// inside its frame by a margin.
+class StyleClasseur : public QProxyStyle
+{
+public:
+    StyleClasseur(const QString &base, QMargins retrait) : QProxyStyle(base), retrait(retrait) {}
+
+    QRect subElementRect(SubElement element, const QStyleOption *option, const QWidget *widget) const override
+    {
+        const QRect rect = QProxyStyle::subElementRect(element, option, widget);
+        return element == SE_TabWidgetTabContents ? rect.marginsRemoved(retrait) : rect;
+    }
+
+private:
+    QMargins retrait;
+};
+
+// A page control that gives itself one size and its pages another: the
+// layout fixes both, while the style decides how much its frame and tab row
+// take. What remains becomes a margin around the pages; should the style
+// take more, the control grows rather than the pages shrink.
 // No Q_OBJECT, so that it still reports itself as a plain QTabWidget.
 class ClasseurOnglets : public QTabWidget
 {
 public:
     using QTabWidget::QTabWidget;
 
-    void AjustePourPages(QSize page)
+    void Dimensionne(QSize taille, QSize page)
     {
         ensurePolished();
         QStyleOptionTabWidgetFrame option;
         initStyleOption(&option);
-        const QRect contenu = style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this);
-        resize(page + (size() - contenu.size()));
+        option.rect = QRect(QPoint(), taille);
+        const QSize reste = style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this).size() - page;
+        const int largeur = std::max(0, reste.width());
+        const int hauteur = std::max(0, reste.height());
+        auto *avecMarge = new StyleClasseur(QApplication::style()->name(),
+                                            QMargins(largeur / 2, hauteur / 2, largeur - largeur / 2,
+                                                     hauteur - hauteur / 2));
+        avecMarge->setParent(this);
+        // Lays the pages out again, with the margin.
+        setStyle(avecMarge);
+        resize(taille + QSize(std::max(0, -reste.width()), std::max(0, -reste.height())));
     }
 };
 
@@ -180,7 +211,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     TSFichier = Page(PageControl1, "TSFichier", TaillePage, QStringLiteral("Fichier"));
     TSNarration = Page(PageControl1, "TSNarration", TaillePage, QStringLiteral("Narration"));
     TSAide = Page(PageControl1, "TSAide", TaillePage, QStringLiteral("Aide"));
-    classeur->AjustePourPages(TaillePage);
+    classeur->Dimensionne(QSize(1232, 848), TaillePage);
 
     CreeOngletFichier();
     CreeOngletNarration();
@@ -268,8 +299,14 @@ void TForm1::CreeOngletNarration()
     ComboBoxFontStyle->setEditable(true);
     // Typed text is a style name to look up, never a new entry.
     ComboBoxFontStyle->setInsertPolicy(QComboBox::NoInsert);
+    // The text stays as typed or set: the completer would give it the case
+    // of the entry it names ("italique" becoming "Italique"), and so would
+    // the box itself when the focus leaves it while a completer matches
+    // without regard to case.
+    ComboBoxFontStyle->setCompleter(nullptr);
     ComboBoxFontStyle->addItems({QStringLiteral("Normal"), QStringLiteral("Gras"), QStringLiteral("Italique"),
                                  QStringLiteral("Gras et italique")});
+    FixeHauteurLignes(ComboBoxFontStyle, 15);
     ComboBoxFontStyle->setCurrentIndex(0);
     ButtonEnregistrerTexte = Bouton(page, "ButtonEnregistrerTexte", 1052, 2, 168, 25,
                                     QStringLiteral("Enregistrer le commentaire"));
@@ -316,7 +353,7 @@ void TForm1::CreeOngletAide()
     MemoAideP5 = Memo(TabSheet5, "MemoAideP5", 4, 2, 1200, 776, true, Barres::Aucune);
     TabSheet6 = Page(PageControlAide, "TabSheet6", TaillePageAide, TitrePageAide(6));
     MemoAideAPropos = Memo(TabSheet6, "MemoAideAPropos", 4, 2, 1208, 778, true, Barres::Aucune);
-    classeur->AjustePourPages(TaillePageAide);
+    classeur->Dimensionne(QSize(1216, 808), TaillePageAide);
 
     TMemo *const memos[] = {MemoAideP1, MemoAideP2, MemoAideP3, MemoAideP4, MemoAideP5, MemoAideAPropos};
     for (int page = 1; page <= 6; ++page)
@@ -347,6 +384,9 @@ void TForm1::Connecte()
     // text is already shown changes only the index.
     connect(ComboBoxFontStyle, &QComboBox::editTextChanged, this, garde(&TForm1::ComboBoxFontStyleChange));
     connect(ComboBoxFontStyle, &QComboBox::currentIndexChanged, this, garde(&TForm1::ComboBoxFontStyleChange));
+    // A typed style is looked up once the typing is done, as the size is.
+    connect(ComboBoxFontStyle->lineEdit(), &QLineEdit::editingFinished, this,
+            garde(&TForm1::ComboBoxFontStyleExit));
     connect(ColorBoxPolice, &TColorBox::Change, this, garde(&TForm1::ColorBoxPoliceChange));
     connect(ColorBoxFond, &TColorBox::Change, this, garde(&TForm1::ColorBoxFondChange));
     // The size box reports when the focus leaves it (see eventFilter). A

@@ -52,6 +52,9 @@ public:
     void ButtonEnregistrerTexteClick();
     void EditFontSizeExit();
     void ComboBoxFontStyleChange();
+    // Typing done in the style box (the focus leaves it, or Enter): selects
+    // the entry the text names, letter case ignored, and applies it.
+    void ComboBoxFontStyleExit();
     void ColorBoxPoliceChange();
     void ColorBoxFondChange();
 

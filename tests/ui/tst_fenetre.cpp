@@ -47,7 +47,7 @@ struct Controle
 const std::vector<Controle> &Table()
 {
     static const std::vector<Controle> table = {
-        {"PageControl1", "QTabWidget", "Form1", {8, 8, 0, 0}, "", "FileNameEditFichierOuvrir"},
+        {"PageControl1", "QTabWidget", "Form1", {8, 8, 1232, 848}, "", "FileNameEditFichierOuvrir"},
         {"TSFichier", "QWidget", "PageControl1", {0, 0, 1224, 820}, "Fichier", ""},
         {"TSNarration", "QWidget", "PageControl1", {0, 0, 1224, 820}, "Narration", ""},
         {"TSAide", "QWidget", "PageControl1", {0, 0, 1224, 820}, "Aide", ""},
@@ -104,7 +104,7 @@ const std::vector<Controle> &Table()
         {"ButtonAvance", "QPushButton", "TSNarration", {806, 792, 150, 25}, "Suivant", "MemoNarraComment"},
         {"ButtonFin", "QPushButton", "TSNarration", {1052, 792, 150, 25}, "Fin", "ColorBoxPolice"},
 
-        {"PageControlAide", "QTabWidget", "TSAide", {4, 8, 0, 0}, "", "MemoAideP1"},
+        {"PageControlAide", "QTabWidget", "TSAide", {4, 8, 1216, 808}, "", "MemoAideP1"},
         {"TabSheet1", "QWidget", "PageControlAide", {0, 0, 1208, 780}, "1. Assembler les images", ""},
         {"MemoAideP1", "TMemo", "TabSheet1", {4, 2, 1200, 768}, "aide:1", "PageControl1"},
         {"TabSheet2", "QWidget", "PageControlAide", {0, 0, 1208, 780}, "2. Ordonner les images", ""},
@@ -222,9 +222,7 @@ private slots:
             QCOMPARE(parent == fenetre.get() ? QStringLiteral("Form1") : parent->objectName(),
                      QLatin1String(c.parent));
             const QRect g = w->geometry().translated(-parent->contentsRect().topLeft());
-            if (qobject_cast<QTabWidget *>(w)) {
-                QCOMPARE(g.topLeft(), c.geometrie.topLeft());  // its size follows its pages
-            } else if (c.tailleDuTexte) {
+            if (c.tailleDuTexte) {
                 QCOMPARE(g.topLeft(), c.geometrie.topLeft());
                 QCOMPARE(g.height(), c.geometrie.height());
                 const QString texte = TexteAffiche(w);
