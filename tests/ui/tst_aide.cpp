@@ -2,7 +2,13 @@
 // must agree with the program, and how the window shows them.
 
 #include <QAbstractTextDocumentLayout>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -10,8 +16,11 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include "storage/commentaire.h"
 #include "storage/listing.h"
+#include "storage/narration.h"
 #include "ui/aide.h"
+#include "ui/controles.h"
 #include "ui/tform1.h"
 
 namespace {
@@ -71,6 +80,11 @@ private slots:
     void fenetre();
     void saisie();
     void tientDansLesChamps();
+    void nomsDesFichiers();
+    void lignesVides();
+    void nomsAffiches();
+    void formatParDefaut();
+    void commandesDeFormat();
 
 private:
     QTemporaryDir home;
@@ -275,6 +289,129 @@ void tst_Aide::tientDansLesChamps()
         QVERIFY2(basTexte <= hauteurVisible,
                  qPrintable(QStringLiteral("%1: %2 > %3").arg(NomsMemos[i]).arg(basTexte).arg(hauteurVisible)));
     }
+}
+
+// The side files and the narration file are named as the program names
+// them: what it writes for an image "NomImage.ext" and a narration "Nom".
+void tst_Aide::nomsDesFichiers()
+{
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const std::string image = dossier.filePath(QStringLiteral("NomImage.ext")).toStdString();
+    EcrisCommentaire(image, "texte");
+    EcrisFormat(image, FormatCommentaire());
+    EcrisNarration("NomImage.ext\r\n", CheminNarration(dossier.path().toStdString(), "Nom"));
+    const QStringList ecrits = QDir(dossier.path()).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(ecrits, QStringList({"Nom.narration", "NomImage.ext.format", "NomImage.ext.txt"}));
+
+    const QString extensionNarration = QStringLiteral("l'extension .narration");
+    QVERIFY(Section(2, QStringLiteral("2.2 CREATION D'UNE NARRATION")).join(' ').contains(extensionNarration));
+    QVERIFY(Section(2, QStringLiteral("2.4 SUPPRESSION D'UNE NARRATION")).join(' ').contains(extensionNarration));
+    QVERIFY(Section(3, QStringLiteral("3.5 SUPPRESSION D'UN COMMENTAIRE")).join(' ').contains("l'extension .txt"));
+    QVERIFY(Section(3, QStringLiteral("3.3 CREATION D'UN COMMENTAIRE AVEC UN TRAITEMENT DE TEXTES"))
+                    .join(' ')
+                    .contains("\"NomImage.ext.txt\""));
+    QVERIFY(Section(4, QStringLiteral("4.5 RELATION ENTRE FORMAT ET COMMENTAIRE"))
+                    .join(' ')
+                    .contains("\"NomImage.ext.format\""));
+    for (int page = 1; page <= 6; ++page)
+        QVERIFY2(!TexteAide(page).contains("*.narration"), "a narration is one file, not a pattern");
+}
+
+// The guide asks for no empty line between the names because an empty line
+// is an entry, shown as a missing picture; the line break that "Ajouter des
+// images à la narration" leaves at the end is none.
+void tst_Aide::lignesVides()
+{
+    const std::string ajoutees = AjouteEntrees("", "a.png\r\nb.png");
+    QCOMPARE(NombreEntrees(ajoutees), 2);
+    const std::string avecVide = "a.png\r\n\r\nb.png\r\n";
+    QCOMPARE(NombreEntrees(avecVide), 3);
+    QCOMPARE(EntreeNarration(avecVide, 2), std::string());
+
+    const QString corps = Section(2, QStringLiteral("2.3 MODIFICATION D'UNE NARRATION")).join(' ');
+    QVERIFY(corps.contains("Ne laisser aucune ligne vide entre les noms : chaque ligne vide serait présentée comme une "
+                           "image manquante."));
+}
+
+// Every control the guide names in quotation marks is on screen with that
+// text; the other quoted words are names of the guide's own.
+void tst_Aide::nomsAffiches()
+{
+    TForm1 form;
+    QStringList textes;
+    for (QWidget *w : form.findChildren<QWidget *>()) {
+        if (auto *etiquette = qobject_cast<QLabel *>(w))
+            textes << etiquette->text();
+        else if (auto *bouton = qobject_cast<QPushButton *>(w))
+            textes << bouton->text();
+        else if (auto *cadre = qobject_cast<QGroupBox *>(w))
+            textes << cadre->title();
+        else if (auto *boite = qobject_cast<QComboBox *>(w); boite && !qobject_cast<TColorBox *>(w))
+            for (int i = 0; i < boite->count(); ++i)
+                textes << boite->itemText(i);
+        if (auto *classeur = qobject_cast<QTabWidget *>(w))
+            for (int i = 0; i < classeur->count(); ++i)
+                textes << classeur->tabText(i);
+    }
+    const QStringList propres = {
+        "Palimbo (Quorvel.exe)", "PALIMBO", "Narrations", "NomImage.ext", "NomImage.ext.txt",
+        "NomImage.ext.format", "Texte brut, codage UTF-8", "ascenseur", "Noir", "Argent", "clBlack", "clSilver",
+    };
+    static const QRegularExpression cite(QStringLiteral("\"([^\"\n]+)\""));
+    int controles = 0;
+    for (int page = 1; page <= 5; ++page) {
+        for (auto it = cite.globalMatch(TexteAide(page)); it.hasNext();) {
+            const QString nom = it.next().captured(1);
+            if (propres.contains(nom))
+                continue;
+            QVERIFY2(textes.contains(nom), qPrintable(QStringLiteral("page %1 names \"%2\"").arg(page).arg(nom)));
+            ++controles;
+        }
+    }
+    QVERIFY(controles > 20);
+}
+
+// The defaults the guide gives are the program's: the format written when
+// nothing was changed, the style box's entries, the colour boxes' names.
+void tst_Aide::formatParDefaut()
+{
+    TForm1 form;
+    const FormatCommentaire defaut;
+    const QString corps = Section(4, QStringLiteral("4.2 FORMAT PAR DEFAUT")).join(' ');
+    QVERIFY(corps.contains(QStringLiteral("taille %1, style \"%2\"")
+                                   .arg(QString::fromStdString(defaut.taille), QString::fromStdString(defaut.style))));
+    const auto nomCouleur = [&form](std::int32_t valeur) {
+        return form.ColorBoxPolice->itemText(form.ColorBoxPolice->findData(QVariant(int(valeur))));
+    };
+    QVERIFY(corps.contains(QStringLiteral("\"%1\" et \"%2\"").arg(nomCouleur(defaut.police), nomCouleur(defaut.fond))));
+
+    QStringList styles;
+    for (int i = 0; i < form.ComboBoxFontStyle->count(); ++i)
+        styles << QLatin1Char('"') + form.ComboBoxFontStyle->itemText(i) + QLatin1Char('"');
+    const QString liste = styles.mid(0, styles.size() - 1).join(", ") + " et " + styles.last();
+    QVERIFY2(Section(4, QStringLiteral("4.1 NOTION DE FORMATAGE")).join(' ').contains(liste), qPrintable(liste));
+    QVERIFY(Section(4, QStringLiteral("4.1 NOTION DE FORMATAGE"))
+                    .join(' ')
+                    .contains(QStringLiteral("(%1 par défaut)").arg(QString::fromStdString(defaut.taille))));
+}
+
+// "En haut à droite": the format controls lie in the top right of the
+// Narration tab, beside the labels that the guide quotes.
+void tst_Aide::commandesDeFormat()
+{
+    TForm1 form;
+    const QString corps = Section(4, QStringLiteral("4.4 MODIFIER LE FORMAT")).join(' ');
+    QVERIFY(corps.contains("en haut à droite de l'onglet \"Narration\""));
+    const QRect page = form.TSNarration->rect();
+    const QWidget *const commandes[] = {form.EditFontSize, form.ComboBoxFontStyle, form.ColorBoxPolice,
+                                        form.ColorBoxFond};
+    for (const QWidget *commande : commandes) {
+        QVERIFY2(commande->geometry().left() > page.width() / 2, qPrintable(commande->objectName()));
+        QVERIFY2(commande->geometry().bottom() < page.height() / 10, qPrintable(commande->objectName()));
+    }
+    for (const QLabel *etiquette : {form.Label4, form.Label5, form.Label6, form.Label7})
+        QVERIFY2(corps.contains(QLatin1Char('"') + etiquette->text() + QLatin1Char('"')), qPrintable(etiquette->text()));
 }
 
 QTEST_MAIN(tst_Aide)
