@@ -224,8 +224,9 @@ QImage EnCouleursAffichees(QImage image)
     const QSize taille = image.size();
     const QImage::Format format =
             image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    // In place where the layouts have the same size (ARGB32 to premultiplied).
     if (image.format() != format)
-        image = image.convertToFormat(format);
+        image.convertTo(format);
     const QSize affichee = TailleAffichee(taille).expandedTo(QSize(1, 1));
     if (!image.isNull() && affichee != taille)
         image = image.scaled(affichee, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -295,12 +296,16 @@ QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite)
 
     const QSize taille = lecteur.size();
     // JPEG decodes straight at the drawn size with its reduced DCT and never
-    // holds the full picture. The other readers would scale in the pixel
-    // layout of the file: a palette or 1-bit picture comes back dithered to
-    // its palette, black and white, or without its transparency, and PNG
-    // mixes colours without weighting them by alpha. They decode in full and
-    // are scaled below, in 32-bit colour.
-    if (taille.isValid() && format == "jpeg") {
+    // holds the full picture; PNG in opaque 8-bit colour averages its rows as
+    // it reads them, as fast and as lean. The readers' other scaled reads
+    // scale in the pixel layout of the file: a palette or 1-bit picture
+    // comes back dithered to its palette, black and white, or without its
+    // transparency, and PNG with alpha mixes colours without weighting them
+    // by it. Those pictures decode in full and are scaled below, in 32-bit
+    // colour.
+    const bool lectureReduite =
+            format == "jpeg" || (format == "png" && lecteur.imageFormat() == QImage::Format_RGB32);
+    if (taille.isValid() && lectureReduite) {
         // A rotated photo is drawn with its sides swapped.
         const bool tourne = lecteur.transformation() & QImageIOHandler::TransformationRotate90;
         // A sliver that rounds down to no pixel at all still shows as one.
