@@ -1,0 +1,370 @@
+#include "storage/encodage.h"
+
+#include <array>
+
+namespace {
+
+// Windows-1252 from 0x80 to 0x9F. The five bytes the code page leaves
+// undefined map to the control characters of the same value, so that every
+// byte still reads and writes back as itself.
+constexpr std::array<char16_t, 32> Cp1252Haut = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+char16_t DepuisCp1252(unsigned char octet)
+{
+    return (octet >= 0x80 && octet < 0xA0) ? Cp1252Haut[octet - 0x80] : char16_t(octet);
+}
+
+// The Windows-1252 byte of a character, or -1 when the code page has none.
+int VersCp1252(char32_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return static_cast<int>(c);
+    for (std::size_t i = 0; i < Cp1252Haut.size(); ++i) {
+        if (Cp1252Haut[i] == c)
+            return static_cast<int>(0x80 + i);
+    }
+    return -1;
+}
+
+// Length of the valid UTF-8 sequence at `i`, 0 when there is none.
+std::size_t LongueurUtf8(std::string_view o, std::size_t i)
+{
+    const auto octet = [&](std::size_t k) { return static_cast<unsigned char>(o[k]); };
+    const unsigned char a = octet(i);
+    if (a < 0x80)
+        return 1;
+    const auto suite = [&](std::size_t k, unsigned char min, unsigned char max) {
+        return i + k < o.size() && octet(i + k) >= min && octet(i + k) <= max;
+    };
+    if (a >= 0xC2 && a <= 0xDF)
+        return suite(1, 0x80, 0xBF) ? 2 : 0;
+    if (a >= 0xE0 && a <= 0xEF) {
+        // No overlong forms, no surrogates.
+        const unsigned char min = a == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char max = a == 0xED ? 0x9F : 0xBF;
+        return suite(1, min, max) && suite(2, 0x80, 0xBF) ? 3 : 0;
+    }
+    if (a >= 0xF0 && a <= 0xF4) {
+        // Nothing past U+10FFFF.
+        const unsigned char min = a == 0xF0 ? 0x90 : 0x80;
+        const unsigned char max = a == 0xF4 ? 0x8F : 0xBF;
+        return suite(1, min, max) && suite(2, 0x80, 0xBF) && suite(3, 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;
+}
+
+char32_t CaractereUtf8(std::string_view o, std::size_t i, std::size_t n)
+{
+    const auto octet = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(o[i + k])); };
+    switch (n) {
+    case 1:
+        return octet(0);
+    case 2:
+        return ((octet(0) & 0x1F) << 6) | (octet(1) & 0x3F);
+    case 3:
+        return ((octet(0) & 0x0F) << 12) | ((octet(1) & 0x3F) << 6) | (octet(2) & 0x3F);
+    default:
+        return ((octet(0) & 0x07) << 18) | ((octet(1) & 0x3F) << 12) | ((octet(2) & 0x3F) << 6) |
+               (octet(3) & 0x3F);
+    }
+}
+
+void AjouteUtf16(std::u16string &texte, char32_t c)
+{
+    if (c < 0x10000) {
+        texte += static_cast<char16_t>(c);
+    } else {
+        c -= 0x10000;
+        texte += static_cast<char16_t>(0xD800 + (c >> 10));
+        texte += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    }
+}
+
+void AjouteUtf8(std::string &octets, char32_t c)
+{
+    if (c < 0x80) {
+        octets += static_cast<char>(c);
+    } else if (c < 0x800) {
+        octets += static_cast<char>(0xC0 | (c >> 6));
+        octets += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        octets += static_cast<char>(0xE0 | (c >> 12));
+        octets += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        octets += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        octets += static_cast<char>(0xF0 | (c >> 18));
+        octets += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        octets += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        octets += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The characters of UTF-16 text; a lone surrogate, which no encoding can
+// hold, reads as U+FFFD.
+template <typename F>
+void PourChaqueCaractere(std::u16string_view texte, F f)
+{
+    for (std::size_t i = 0; i < texte.size(); ++i) {
+        const char32_t c = texte[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < texte.size() && texte[i + 1] >= 0xDC00 && texte[i + 1] <= 0xDFFF) {
+            f(0x10000 + ((c - 0xD800) << 10) + (texte[i + 1] - 0xDC00));
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            f(0xFFFD);
+        } else {
+            f(c);
+        }
+    }
+}
+
+bool EstSautEditeur(char32_t c)
+{
+    return c == 0x2029 || c == 0xFDD0 || c == 0xFDD1;
+}
+
+enum class Codage { Utf8, Windows1252 };
+
+// One character of the editor's text with the bytes it comes from.
+struct Unite
+{
+    std::size_t debut = 0;
+    std::size_t fin = 0;
+    char32_t caractere = 0;  // U+2029 for every paragraph break
+    bool sautOctets = false;  // CR, LF or CR LF: a line end of the bytes
+    Codage codage = Codage::Utf8;
+
+    std::size_t Longueur16() const { return caractere >= 0x10000 ? 2 : 1; }
+};
+
+// Walks the bytes character by character, as TexteEditeur reads them.
+class Parcours
+{
+public:
+    Parcours(std::string_view octets, Decoupage decoupage) : o(octets), decoupage(decoupage)
+    {
+        if (decoupage == Decoupage::TexteEntier)
+            codage = EstUtf8Valide(o) ? Codage::Utf8 : Codage::Windows1252;
+    }
+
+    bool Suivante(Unite &u)
+    {
+        if (pos >= o.size())
+            return false;
+        if (decoupage == Decoupage::ParLigne && pos >= finLigne) {
+            auto fin = o.find_first_of("\r\n", pos);
+            finLigne = fin == std::string_view::npos ? o.size() : fin;
+            codage = EstUtf8Valide(o.substr(pos, finLigne - pos)) ? Codage::Utf8 : Codage::Windows1252;
+            if (finLigne == pos)
+                finLigne = pos + 1;  // a line end: decided again after it
+        }
+        u.debut = pos;
+        u.codage = codage;
+        u.sautOctets = false;
+        const char octet = o[pos];
+        if (octet == '\r' || octet == '\n') {
+            pos += (octet == '\r' && pos + 1 < o.size() && o[pos + 1] == '\n') ? 2 : 1;
+            u.caractere = 0x2029;
+            u.sautOctets = true;
+        } else if (codage == Codage::Utf8) {
+            const std::size_t n = LongueurUtf8(o, pos);
+            u.caractere = CaractereUtf8(o, pos, n);
+            pos += n;
+        } else {
+            u.caractere = DepuisCp1252(static_cast<unsigned char>(octet));
+            ++pos;
+        }
+        if (EstSautEditeur(u.caractere))
+            u.caractere = 0x2029;
+        u.fin = pos;
+        return true;
+    }
+
+private:
+    std::string_view o;
+    Decoupage decoupage;
+    Codage codage = Codage::Utf8;
+    std::size_t pos = 0;
+    std::size_t finLigne = 0;
+};
+
+// What RecomposeOctets assembles: bytes of the original with their encoding,
+// a line end, or text put in.
+struct Element
+{
+    enum Sorte { Original, SautOriginal, Nouveau, SautNouveau } sorte;
+    std::size_t debut = 0;
+    std::size_t fin = 0;
+    Codage codage = Codage::Utf8;
+    std::u16string texte;
+};
+
+void AjouteOriginal(std::vector<Element> &elements, const Unite &u)
+{
+    if (u.sautOctets) {
+        elements.push_back({Element::SautOriginal, u.debut, u.fin, u.codage, {}});
+        return;
+    }
+    if (!elements.empty() && elements.back().sorte == Element::Original && elements.back().fin == u.debut &&
+        elements.back().codage == u.codage) {
+        elements.back().fin = u.fin;
+        return;
+    }
+    elements.push_back({Element::Original, u.debut, u.fin, u.codage, {}});
+}
+
+void AjouteNouveau(std::vector<Element> &elements, const std::u16string &texte)
+{
+    std::size_t debut = 0;
+    for (std::size_t i = 0; i <= texte.size(); ++i) {
+        const bool fin = i == texte.size();
+        if (!fin && texte[i] != u'\u2029' && texte[i] != u'\u2028')
+            continue;
+        if (i > debut)
+            elements.push_back({Element::Nouveau, 0, 0, Codage::Utf8, texte.substr(debut, i - debut)});
+        if (!fin)
+            elements.push_back({Element::SautNouveau, 0, 0, Codage::Utf8, {}});
+        debut = i + 1;
+    }
+}
+
+bool TientEnCp1252(const std::u16string &texte)
+{
+    bool tient = true;
+    PourChaqueCaractere(texte, [&](char32_t c) { tient = tient && VersCp1252(c) >= 0; });
+    return tient;
+}
+
+// Writes elements [debut, fin), one encoding decision.
+void EmetGroupe(std::string &sortie, const std::string &origine, const std::vector<Element> &elements,
+                std::size_t debut, std::size_t fin)
+{
+    bool nouveau = false;
+    bool utf8 = false;
+    bool cp1252 = false;
+    bool tient = true;
+    for (std::size_t i = debut; i < fin; ++i) {
+        const Element &e = elements[i];
+        if (e.sorte == Element::Nouveau) {
+            nouveau = true;
+            tient = tient && TientEnCp1252(e.texte);
+        } else if (e.sorte == Element::Original) {
+            (e.codage == Codage::Utf8 ? utf8 : cp1252) = true;
+        }
+    }
+    // Text put in keeps the encoding of what it joins when that can hold it;
+    // text with nothing of its own, or mixed, is UTF-8.
+    const Codage cible = (nouveau && cp1252 && !utf8 && tient) ? Codage::Windows1252 : Codage::Utf8;
+    for (std::size_t i = debut; i < fin; ++i) {
+        const Element &e = elements[i];
+        switch (e.sorte) {
+        case Element::SautOriginal:
+            sortie.append(origine, e.debut, e.fin - e.debut);
+            break;
+        case Element::SautNouveau:
+            sortie += "\r\n";
+            break;
+        case Element::Original:
+            if (!nouveau || e.codage == cible) {
+                sortie.append(origine, e.debut, e.fin - e.debut);
+            } else {
+                for (std::size_t k = e.debut; k < e.fin; ++k)
+                    AjouteUtf8(sortie, DepuisCp1252(static_cast<unsigned char>(origine[k])));
+            }
+            break;
+        case Element::Nouveau:
+            PourChaqueCaractere(e.texte, [&](char32_t c) {
+                if (cible == Codage::Windows1252)
+                    sortie += static_cast<char>(VersCp1252(c));
+                else
+                    AjouteUtf8(sortie, c);
+            });
+            break;
+        }
+    }
+}
+
+} // namespace
+
+bool EstUtf8Valide(std::string_view octets)
+{
+    for (std::size_t i = 0; i < octets.size();) {
+        const std::size_t n = LongueurUtf8(octets, i);
+        if (n == 0)
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+std::u16string DecodeOctets(std::string_view octets)
+{
+    std::u16string texte;
+    texte.reserve(octets.size());
+    if (EstUtf8Valide(octets)) {
+        for (std::size_t i = 0; i < octets.size();) {
+            const std::size_t n = LongueurUtf8(octets, i);
+            AjouteUtf16(texte, CaractereUtf8(octets, i, n));
+            i += n;
+        }
+    } else {
+        for (const char octet : octets)
+            texte += DepuisCp1252(static_cast<unsigned char>(octet));
+    }
+    return texte;
+}
+
+std::u16string TexteEditeur(const std::string &octets, Decoupage decoupage)
+{
+    std::u16string texte;
+    texte.reserve(octets.size());
+    Parcours parcours(octets, decoupage);
+    Unite u;
+    while (parcours.Suivante(u))
+        AjouteUtf16(texte, u.caractere);
+    return texte;
+}
+
+std::string RecomposeOctets(const std::string &origine, Decoupage decoupage, const std::vector<Morceau> &morceaux)
+{
+    std::vector<Element> elements;
+    Parcours parcours(origine, decoupage);
+    Unite u;
+    bool reste = parcours.Suivante(u);
+    std::size_t position = 0;  // in the editor's text, at the start of u
+    for (const Morceau &m : morceaux) {
+        if (!m.original) {
+            AjouteNouveau(elements, m.texte);
+            continue;
+        }
+        // A run never starts or ends inside a character in an ordinary edit;
+        // should it do so, the cut character counts as removed.
+        while (reste && position < m.debut) {
+            position += u.Longueur16();
+            reste = parcours.Suivante(u);
+        }
+        const std::size_t fin = m.debut + m.longueur;
+        while (reste && position + u.Longueur16() <= fin) {
+            AjouteOriginal(elements, u);
+            position += u.Longueur16();
+            reste = parcours.Suivante(u);
+        }
+    }
+
+    std::string sortie;
+    sortie.reserve(origine.size() + 16);
+    std::size_t debut = 0;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const bool saut = elements[i].sorte == Element::SautOriginal || elements[i].sorte == Element::SautNouveau;
+        if (saut && decoupage == Decoupage::ParLigne) {
+            EmetGroupe(sortie, origine, elements, debut, i + 1);
+            debut = i + 1;
+        }
+    }
+    EmetGroupe(sortie, origine, elements, debut, elements.size());
+    return sortie;
+}

@@ -1,0 +1,167 @@
+// Text from other machines: how stored bytes read, and how an edited text is
+// written back so that only what the user edited changes.
+
+#include "storage/encodage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// One edit of the editor's text: the characters [debut, fin) replaced by texte.
+struct Edition
+{
+    std::size_t debut;
+    std::size_t fin;
+    std::u16string texte;
+};
+
+// The parts of the text after the edits (in order, not overlapping).
+std::vector<Morceau> Morceaux(std::size_t longueur, const std::vector<Edition> &editions)
+{
+    std::vector<Morceau> morceaux;
+    std::size_t pos = 0;
+    for (const Edition &e : editions) {
+        morceaux.push_back({true, pos, e.debut - pos, {}});
+        morceaux.push_back({false, 0, 0, e.texte});
+        pos = e.fin;
+    }
+    morceaux.push_back({true, pos, longueur - pos, {}});
+    return morceaux;
+}
+
+std::string Edite(const std::string &origine, Decoupage decoupage, const std::vector<Edition> &editions)
+{
+    const std::size_t longueur = TexteEditeur(origine, decoupage).size();
+    return RecomposeOctets(origine, decoupage, Morceaux(longueur, editions));
+}
+
+std::string TousLesOctets()
+{
+    std::string octets;
+    for (int i = 0; i < 256; ++i)
+        octets += static_cast<char>(i);
+    return octets;
+}
+
+} // namespace
+
+TEST(Encodage, BytesReadAsUtf8ElseWindows1252)
+{
+    const struct
+    {
+        const char *nom;
+        std::string octets;
+        std::u16string texte;
+    } cas[] = {
+        {"UTF-8", "caf\xC3\xA9", u"caf\u00E9"},
+        {"Latin-1", "caf\xE9 cr\xE8me", u"caf\u00E9 cr\u00E8me"},
+        {"Windows-1252 only", "\x80\x9C\x85", u"\u20AC\u0153\u2026"},
+        {"bytes undefined in 1252", "\x81\x8D\x8F\x90\x9D", u"\u0081\u008D\u008F\u0090\u009D"},
+        {"byte-order mark kept", "\xEF\xBB\xBF" "a", u"\uFEFFa"},
+        {"four-byte character", "\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"overlong form is not UTF-8", "\xC0\xAF", u"\u00C0\u00AF"},
+        {"surrogate is not UTF-8", "\xED\xA0\x80", u"\u00ED\u00A0\u20AC"},
+        {"sequence cut at the end", "a\xC3", u"a\u00C3"},
+        {"line breaks as they are", "a\r\nb\rc", u"a\r\nb\rc"},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        EXPECT_EQ(DecodeOctets(c.octets), c.texte);
+    }
+}
+
+TEST(Encodage, EditorText)
+{
+    const struct
+    {
+        const char *nom;
+        std::string octets;
+        Decoupage decoupage;
+        std::u16string texte;
+    } cas[] = {
+        {"every break one paragraph end", "a\r\nb\rc\nd\r\r\n", Decoupage::TexteEntier, u"a\u2029b\u2029c\u2029d\u2029\u2029"},
+        {"editor's own breaks", "a\xE2\x80\xA9" "b\xEF\xB7\x90" "c\xEF\xB7\x91", Decoupage::TexteEntier,
+         u"a\u2029b\u2029c\u2029"},
+        {"line separator stays a character", "a\xE2\x80\xA8" "b.png", Decoupage::TexteEntier, u"a\u2028b.png"},
+        {"one decision for a comment", "caf\xE9\r\n\xC3\xA9t\xC3\xA9", Decoupage::TexteEntier,
+         u"caf\u00E9\u2029\u00C3\u00A9t\u00C3\u00A9"},
+        {"one per line for names", "caf\xE9.png\r\n\xC3\xA9t\xC3\xA9.png\n", Decoupage::ParLigne,
+         u"caf\u00E9.png\u2029\u00E9t\u00E9.png\u2029"},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        EXPECT_EQ(TexteEditeur(c.octets, c.decoupage), c.texte);
+    }
+}
+
+TEST(Encodage, OnlyWhatWasEditedChanges)
+{
+    const std::string latin1 = "caf\xE9 cr\xE8me\r\nL'\xE9t\xE9\n";
+    const std::string noms = "caf\xE9.png\r\n\xC3\xA9t\xC3\xA9.png\r\n";
+    const struct
+    {
+        const char *nom;
+        std::string origine;
+        Decoupage decoupage;
+        std::vector<Edition> editions;
+        std::string attendu;
+    } cas[] = {
+        {"Latin-1, one letter replaced", latin1, Decoupage::TexteEntier, {{0, 1, u"K"}},
+         "Kaf\xE9 cr\xE8me\r\nL'\xE9t\xE9\n"},
+        {"Latin-1, accents typed that it holds", latin1, Decoupage::TexteEntier, {{17, 17, u"\u00E0\u0153\u20AC"}},
+         latin1 + "\xE0\x9C\x80"},
+        {"Latin-1, a letter removed", latin1, Decoupage::TexteEntier, {{1, 2, u""}}, "cf\xE9 cr\xE8me\r\nL'\xE9t\xE9\n"},
+        {"Latin-1, an arrow it cannot hold: all UTF-8", latin1, Decoupage::TexteEntier, {{4, 4, u"\u2192"}},
+         "caf\xC3\xA9\xE2\x86\x92 cr\xC3\xA8me\r\nL'\xC3\xA9t\xC3\xA9\n"},
+        {"Latin-1, an emoji: all UTF-8", "\xE9", Decoupage::TexteEntier, {{1, 1, u"\U0001F600"}},
+         "\xC3\xA9\xF0\x9F\x98\x80"},
+        {"UTF-8 stays UTF-8", "caf\xC3\xA9", Decoupage::TexteEntier, {{4, 4, u"\u00E8"}}, "caf\xC3\xA9\xC3\xA8"},
+        {"lone LF and CR kept, Enter is CR LF", "un\ndeux\rtrois", Decoupage::TexteEntier,
+         {{3, 4, u"D"}, {13, 13, u"\u2029x\u2028y"}}, "un\nDeux\rtrois\r\nx\r\ny"},
+        {"separators kept when the edit is elsewhere", "a\xE2\x80\xA8" "b\xE2\x80\xA9" "c\xEF\xB7\x90.png",
+         Decoupage::TexteEntier, {{10, 10, u"x"}},
+         "a\xE2\x80\xA8" "b\xE2\x80\xA9" "c\xEF\xB7\x90.pngx"},
+        {"byte-order mark kept", "\xEF\xBB\xBF" "abc", Decoupage::TexteEntier, {{1, 2, u"A"}},
+         "\xEF\xBB\xBF" "Abc"},
+        {"bytes undefined in 1252 kept", "\x81\x8D\xE9", Decoupage::TexteEntier, {{3, 3, u"!"}}, "\x81\x8D\xE9!"},
+        {"names: Latin-1 line stays Latin-1", noms, Decoupage::ParLigne, {{3, 4, u"\u00E8"}},
+         "caf\xE8.png\r\n\xC3\xA9t\xC3\xA9.png\r\n"},
+        {"names: UTF-8 line stays UTF-8", noms, Decoupage::ParLigne, {{9, 10, u"\u00E8"}},
+         "caf\xE9.png\r\n\xC3\xA8t\xC3\xA9.png\r\n"},
+        {"names: only the line that cannot hold it becomes UTF-8", noms, Decoupage::ParLigne,
+         {{0, 0, u"\u2192"}}, "\xE2\x86\x92" "caf\xC3\xA9.png\r\n\xC3\xA9t\xC3\xA9.png\r\n"},
+        {"names: a typed line is UTF-8", noms, Decoupage::ParLigne, {{17, 17, u"\u00E0.png\u2029"}},
+         noms + "\xC3\xA0.png\r\n"},
+        {"names: lines joined keep their bytes", noms, Decoupage::ParLigne, {{8, 9, u""}},
+         "caf\xE9.png\xC3\xA9t\xC3\xA9.png\r\n"},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        EXPECT_EQ(Edite(c.origine, c.decoupage, c.editions), c.attendu);
+    }
+}
+
+TEST(Encodage, UneditedTextGivesItsBytesBack)
+{
+    const std::string cas[] = {
+        TousLesOctets(),
+        "caf\xE9\r\n\r\n\xC3\xA9t\xC3\xA9\r",
+        "\xEF\xBB\xBF" "a\xE2\x80\xA8" "b\n\xEF\xB7\x91",
+        std::string("a\0b", 3),
+        "",
+    };
+    for (const std::string &octets : cas) {
+        for (const Decoupage decoupage : {Decoupage::TexteEntier, Decoupage::ParLigne}) {
+            SCOPED_TRACE(testing::PrintToString(octets));
+            EXPECT_EQ(Edite(octets, decoupage, {}), octets);
+            // A character typed over itself is written back as it was read.
+            const std::u16string texte = TexteEditeur(octets, decoupage);
+            if (texte.size() > 2) {
+                EXPECT_EQ(Edite(octets, decoupage, {{1, 2, texte.substr(1, 1)}}), octets);
+            }
+        }
+    }
+}
