@@ -4,6 +4,8 @@
 #include "storage/erreurs.h"
 #include "storage/fichiers.h"
 
+#include <functional>
+#include <string_view>
 #include <vector>
 
 const std::array<const char *, 4> NomsStyles = {"Normal", "Gras", "Italique", "Gras et italique"};
@@ -25,43 +27,88 @@ std::string CheminFormat(const std::string &cheminImage)
     return cheminImage + ".format";
 }
 
-// The file's bytes, nothing when there is no such file (a folder of that name
-// is no side file), or an error when it is there but cannot be read.
-std::optional<std::string> LisCote(const std::string &chemin)
+// Reads a side file through `recoit`: false when there is no such file (a
+// folder of that name is no side file), an error when it is there but cannot
+// be read.
+bool LisCote(const std::string &chemin, const std::function<bool(std::string_view)> &recoit)
 {
-    std::string contenu;
-    switch (LisFichierEntier(chemin, contenu)) {
+    switch (LisFichierCote(chemin, recoit)) {
     case Lecture::Ok:
-        return contenu;
+        return true;
     case Lecture::Absent:
-        return std::nullopt;
+        return false;
     case Lecture::Illisible:
         break;
     }
     throw ErreurOuverture(chemin);
 }
 
-// Lines end at CR LF, at a lone LF or at a lone CR; a line end at the very end
-// starts no further line.
-std::vector<std::string> CoupeLignes(const std::string &texte)
+// A number line longer than this is invalid by the integer-text rule, so no
+// more of it is kept; a style line longer than this is no style anyone wrote,
+// and makes the file unusable rather than cost memory.
+constexpr std::size_t LongueurUtileNombre = 256;
+constexpr std::size_t LongueurMaxStyle = 65536;
+
+// Cuts a format file into its lines as it is read. Lines end at CR LF, at a
+// lone LF or at a lone CR; a line end at the very end starts no further
+// line. Reading stops at a fifth line: the file is then unusable whatever
+// follows.
+class LignesFormat
 {
-    std::vector<std::string> lignes;
-    std::string::size_type debut = 0;
-    std::string::size_type i = 0;
-    while (i < texte.size()) {
-        const char c = texte[i];
-        if (c == '\r' || c == '\n') {
-            lignes.push_back(texte.substr(debut, i - debut));
-            i += (c == '\r' && i + 1 < texte.size() && texte[i + 1] == '\n') ? 2 : 1;
-            debut = i;
-        } else {
-            ++i;
+public:
+    bool Recoit(std::string_view bloc)
+    {
+        for (const char c : bloc) {
+            if (crAvant && c == '\n') {
+                crAvant = false;
+                continue;
+            }
+            crAvant = c == '\r';
+            if (c == '\r' || c == '\n') {
+                lignes.push_back(std::move(courante));
+                courante.clear();
+                longueur = 0;
+                if (lignes.size() > 4)
+                    return Arrete();
+                continue;
+            }
+            // A byte after the fourth line end starts a fifth line.
+            if (lignes.size() == 4)
+                return Arrete();
+            ++longueur;
+            const std::size_t limite = lignes.size() == 1 ? LongueurMaxStyle : LongueurUtileNombre;
+            if (longueur <= limite)
+                courante += c;
+            else if (lignes.size() == 1)
+                return Arrete();
         }
+        return true;
     }
-    if (debut < texte.size())
-        lignes.push_back(texte.substr(debut));
-    return lignes;
-}
+
+    std::optional<std::vector<std::string>> Lignes()
+    {
+        if (inutilisable)
+            return std::nullopt;
+        if (longueur > 0)
+            lignes.push_back(std::move(courante));
+        if (lignes.size() != 4)
+            return std::nullopt;
+        return std::move(lignes);
+    }
+
+private:
+    bool Arrete()
+    {
+        inutilisable = true;
+        return false;
+    }
+
+    std::vector<std::string> lignes;
+    std::string courante;
+    std::size_t longueur = 0;  // of the current line, bytes not kept included
+    bool crAvant = false;
+    bool inutilisable = false;
+};
 
 char MinusculeAscii(char c)
 {
@@ -126,7 +173,13 @@ const std::array<CouleurNommee, 51> ListeCouleurs = {{
 
 std::optional<std::string> LisCommentaire(const std::string &cheminImage)
 {
-    return LisCote(CheminCommentaire(cheminImage));
+    std::string texte;
+    if (!LisCote(CheminCommentaire(cheminImage), [&texte](std::string_view bloc) {
+            texte.append(bloc);
+            return true;
+        }))
+        return std::nullopt;
+    return texte;
 }
 
 void EcrisCommentaire(const std::string &cheminImage, const std::string &texte)
@@ -136,17 +189,17 @@ void EcrisCommentaire(const std::string &cheminImage, const std::string &texte)
 
 std::optional<FormatCommentaire> LisFormat(const std::string &cheminImage)
 {
-    const auto contenu = LisCote(CheminFormat(cheminImage));
-    if (!contenu)
+    LignesFormat decoupe;
+    if (!LisCote(CheminFormat(cheminImage), [&decoupe](std::string_view bloc) { return decoupe.Recoit(bloc); }))
         return std::nullopt;
-    const std::vector<std::string> lignes = CoupeLignes(*contenu);
-    if (lignes.size() != 4)
+    const auto lignes = decoupe.Lignes();
+    if (!lignes)
         return std::nullopt;
     FormatCommentaire format;
-    format.taille = lignes[0];
-    format.style = lignes[1];
-    format.police = StrToLongInt(lignes[2], clBlack);
-    format.fond = StrToLongInt(lignes[3], clSilver);
+    format.taille = (*lignes)[0];
+    format.style = (*lignes)[1];
+    format.police = StrToLongInt((*lignes)[2], clBlack);
+    format.fond = StrToLongInt((*lignes)[3], clSilver);
     return format;
 }
 

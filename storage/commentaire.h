@@ -18,7 +18,8 @@ struct FormatCommentaire
     std::int32_t fond = clSilver;
 };
 
-// The comment file's bytes, or nothing when there is no such file.
+// The comment file's bytes, or nothing when there is no such file (nor can
+// be: a name too long for the file system, a link that loops).
 // Throws ErreurFichier "Unable to open file ..." when it exists but cannot be read.
 std::optional<std::string> LisCommentaire(const std::string &cheminImage);
 
@@ -27,7 +28,11 @@ std::optional<std::string> LisCommentaire(const std::string &cheminImage);
 void EcrisCommentaire(const std::string &cheminImage, const std::string &texte);
 
 // The four values when the format file exists and has exactly four lines
-// (line ends CR LF, LF or CR); colours fall back to black and silver.
+// (line ends CR LF, LF or CR); colours fall back to black and silver. Reading
+// stops at a fifth line; of a size line only the first 256 bytes are kept
+// (more is invalid anyway), and a style line over 64 KiB makes the file
+// unusable, so the memory used never follows the file's size. A name that
+// cannot name a file gives nothing, as a missing file does.
 // Throws ErreurFichier "Unable to open file ..." when it exists but cannot be read.
 std::optional<FormatCommentaire> LisFormat(const std::string &cheminImage);
 

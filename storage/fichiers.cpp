@@ -163,6 +163,47 @@ Lecture LisFichierEntier(const std::string &chemin, std::string &contenu)
     return Lecture::Ok;
 }
 
+Lecture LisFichierCote(const std::string &chemin, const std::function<bool(std::string_view)> &recoit)
+{
+    const std::wstring large = VersLarge(chemin);
+    if (large.empty())
+        return Lecture::Absent;
+    const DWORD attr = GetFileAttributesW(large.c_str());
+    if (attr == INVALID_FILE_ATTRIBUTES) {
+        // A name the system cannot hold, or a link that cannot be resolved,
+        // names no file.
+        switch (GetLastError()) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_FILENAME_EXCED_RANGE:
+        case ERROR_INVALID_NAME:
+        case ERROR_CANT_RESOLVE_FILENAME:
+            return Lecture::Absent;
+        default:
+            return Lecture::Illisible;
+        }
+    }
+    if (attr & FILE_ATTRIBUTE_DIRECTORY)
+        return Lecture::Absent;
+    const HANDLE h = CreateFileW(large.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_CANT_RESOLVE_FILENAME ? Lecture::Absent : Lecture::Illisible;
+    char bloc[65536];
+    bool ok = true;
+    for (;;) {
+        DWORD n = 0;
+        if (!ReadFile(h, bloc, sizeof bloc, &n, nullptr)) {
+            ok = false;
+            break;
+        }
+        if (n == 0 || !recoit(std::string_view(bloc, n)))
+            break;
+    }
+    CloseHandle(h);
+    return ok ? Lecture::Ok : Lecture::Illisible;
+}
+
 Ecriture RemplaceFichier(const std::string &chemin, const std::string &octets)
 {
     std::wstring cible = VersLarge(chemin);
@@ -309,6 +350,43 @@ Lecture LisFichierEntier(const std::string &chemin, std::string &contenu)
     return Lecture::Ok;
 }
 
+Lecture LisFichierCote(const std::string &chemin, const std::function<bool(std::string_view)> &recoit)
+{
+    if (chemin.empty())
+        return Lecture::Absent;
+    const int fd = open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        // A name too long for the file system, or a link that loops, names
+        // no file.
+        const bool absent = errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || errno == ELOOP;
+        return absent ? Lecture::Absent : Lecture::Illisible;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        close(fd);
+        return Lecture::Illisible;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        return S_ISDIR(st.st_mode) ? Lecture::Absent : Lecture::Illisible;
+    }
+    char bloc[65536];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = read(fd, bloc, sizeof bloc);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+            break;
+        }
+        if (n == 0 || !recoit(std::string_view(bloc, static_cast<size_t>(n))))
+            break;
+    }
+    close(fd);
+    return ok ? Lecture::Ok : Lecture::Illisible;
+}
+
 namespace {
 
 // The folder part of a path, delimiter included ("" for a bare name), and the
@@ -369,6 +447,60 @@ bool EcritTout(int fd, const std::string &octets)
     return true;
 }
 
+// The whole content of an open file, read from its start.
+bool LisDepuisDebut(int fd, std::string &contenu)
+{
+    if (lseek(fd, 0, SEEK_SET) != 0)
+        return false;
+    contenu.clear();
+    char bloc[65536];
+    for (;;) {
+        const ssize_t n = read(fd, bloc, sizeof bloc);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return true;
+        contenu.append(bloc, static_cast<size_t>(n));
+    }
+}
+
+// The file's whole content becomes `octets`, from its start.
+bool EcritDepuisDebut(int fd, const std::string &octets)
+{
+    return lseek(fd, 0, SEEK_SET) == 0 && EcritTout(fd, octets) &&
+           ftruncate(fd, static_cast<off_t>(octets.size())) == 0 && fsync(fd) == 0;
+}
+
+// Writes the new content over the old one in the same file, so that the file
+// stays the same file: its other names, owner, group and permissions stay.
+// The old content is read first and written back if the new one cannot be
+// written whole.
+Ecriture EcritEnPlace(const std::string &cible, const struct stat &ancien, const std::string &octets)
+{
+    // The path was resolved; a link put there since is refused.
+    const int fd = open(cible.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return Ecriture::CreationImpossible;
+    struct stat st;
+    std::string avant;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != ancien.st_dev || st.st_ino != ancien.st_ino ||
+        !LisDepuisDebut(fd, avant)) {
+        close(fd);
+        return Ecriture::CreationImpossible;
+    }
+    if (!EcritDepuisDebut(fd, octets)) {
+        EcritDepuisDebut(fd, avant);
+        close(fd);
+        return Ecriture::EcritureIncomplete;
+    }
+    if (close(fd) != 0 && errno != EINTR)
+        return Ecriture::EcritureIncomplete;
+    return Ecriture::Ok;
+}
+
 } // namespace
 
 Ecriture RemplaceFichier(const std::string &chemin, const std::string &octets)
@@ -388,6 +520,10 @@ Ecriture RemplaceFichier(const std::string &chemin, const std::string &octets)
         // is refused as an in-place save would refuse it.
         if (access(cible.c_str(), W_OK) != 0 || (ancien.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
             return Ecriture::CreationImpossible;
+        // A new file would leave the other names of the file with the old
+        // content, and would belong to us instead of its owner.
+        if (ancien.st_nlink > 1 || ancien.st_uid != geteuid())
+            return EcritEnPlace(cible, ancien, octets);
     }
 
     const auto [dossier, nom] = CoupeChemin(cible);
@@ -403,13 +539,22 @@ Ecriture RemplaceFichier(const std::string &chemin, const std::string &octets)
         if (fd < 0 && errno != EEXIST)
             break;
     }
-    if (fd < 0)
+    if (fd < 0) {
+        // A folder this user may not write can still hold a file they may.
+        const int erreur = errno;
+        if (existe && (erreur == EACCES || erreur == EPERM))
+            return EcritEnPlace(cible, ancien, octets);
         return Ecriture::CreationImpossible;
+    }
 
     if (existe) {
-        // The replaced file keeps its permissions and, where we may, its owner.
+        // The replaced file keeps its owner, group and permissions; a group
+        // this user is not in cannot be given to a new file, so that file
+        // is written in place.
         if (fchown(fd, ancien.st_uid, ancien.st_gid) != 0) {
-            // Only root or the owner may do this; the file is then ours.
+            close(fd);
+            unlink(temporaire.c_str());
+            return EcritEnPlace(cible, ancien, octets);
         }
         fchmod(fd, ancien.st_mode & 07777);
     }

@@ -2,8 +2,10 @@
 // Path and file helpers on UTF-8 paths. On POSIX, paths go to the system
 // unchanged; on Windows they go through the wide-character APIs.
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #ifdef _WIN32
 constexpr char DelimiteurChemin = '\\';
@@ -36,6 +38,13 @@ enum class Lecture { Ok, Absent, Illisible };
 // Illisible: it exists but cannot be opened or read.
 Lecture LisFichierEntier(const std::string &chemin, std::string &contenu);
 
+// Reads a side file block by block: `recoit` gets each block in order and
+// returns false once it needs no more, so that the memory a read costs is
+// what the reader keeps. Absent: no file there, a folder, a name too long for
+// the file system or a symbolic link that loops (none can be a side file);
+// Illisible: it exists but cannot be opened or read.
+Lecture LisFichierCote(const std::string &chemin, const std::function<bool(std::string_view)> &recoit);
+
 // Result of an atomic replace.
 enum class Ecriture { Ok, CreationImpossible, EcritureIncomplete };
 
@@ -44,6 +53,10 @@ enum class Ecriture { Ok, CreationImpossible, EcritureIncomplete };
 // failure the temporary file is removed and the target is left as it was.
 // A read-only target is CreationImpossible and is not replaced; the replaced
 // file keeps its permissions; a symbolic link has its target file replaced.
+// Where a new file would change what the user has (POSIX: a file with other
+// hard links, a file of another owner or group, a file in a folder this user
+// may not write), the file is written in place instead, after its content
+// was read, and that content is put back when the write fails.
 Ecriture RemplaceFichier(const std::string &chemin, const std::string &octets);
 
 // RemplaceFichier for the files whose failures are shown: throws ErreurFichier

@@ -63,6 +63,20 @@ TEST(Listing, MixedFolder)
     EXPECT_EQ(ListeFichiersImages(d() + "/"), attendu);
 }
 
+// Names are bytes: one written on another machine in Latin-1, or any other
+// bytes, is listed as it is on disk, so that a narration can name it.
+TEST(Listing, NamesThatAreNotUtf8)
+{
+    DossierTemporaire d;
+    const std::string long250 = std::string(246, 'z') + ".png";
+    for (const std::string &nom : {std::string("caf\xE9.png"), std::string("caf\xC3\xA9.png"),
+                                   std::string("\xFF\xFE.JPG"), std::string("\x81\x8D.bmp"), long250})
+        EcrisOctets(d(nom), "x");
+    const std::vector<std::string> attendu = {"caf\xC3\xA9.png", "caf\xE9.png", long250, "\x81\x8D.bmp",
+                                              "\xFF\xFE.JPG"};
+    EXPECT_EQ(ListeFichiersImages(d()), attendu);
+}
+
 TEST(Listing, FolderEdgeCases)
 {
     DossierTemporaire d;

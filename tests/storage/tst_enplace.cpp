@@ -1,0 +1,206 @@
+// Saves that keep what the user has: a file with other names, a file of
+// another owner or group, a file in a folder the user may not write. The
+// save runs as an ordinary user: as root, in a child process that has become
+// "nobody" first.
+
+#include "storage/esd.h"
+#include "storage/fichiers.h"
+
+#include "outils.h"
+
+#include <csignal>
+#include <functional>
+#include <grp.h>
+#include <iostream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uid_t Personne = 65534;
+constexpr gid_t AucunGroupe = 65534;
+constexpr int PasDeChangementPossible = 77;
+
+// Runs `essai` in a child process as an ordinary user (root becomes nobody,
+// with no supplementary group); the child's exit code, or -1 when it did not
+// end normally.
+int CommeUtilisateur(const std::function<bool()> &essai)
+{
+    const pid_t enfant = fork();
+    if (enfant < 0)
+        return -1;
+    if (enfant == 0) {
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setresgid(AucunGroupe, AucunGroupe, AucunGroupe) != 0 ||
+             setresuid(Personne, Personne, Personne) != 0))
+            _exit(PasDeChangementPossible);
+        _exit(essai() ? 0 : 1);
+    }
+    int etat = 0;
+    if (waitpid(enfant, &etat, 0) != enfant || !WIFEXITED(etat))
+        return -1;
+    return WEXITSTATUS(etat);
+}
+
+struct stat Etat(const std::string &chemin)
+{
+    struct stat st {};
+    stat(chemin.c_str(), &st);
+    return st;
+}
+
+// The file the saving user will own: nobody's when the test runs as root.
+void DonneALUtilisateur(const std::string &chemin)
+{
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(chemin.c_str(), Personne, AucunGroupe), 0);
+    }
+}
+
+struct Situation
+{
+    const char *nom;
+    bool enPlace;         // the file must stay the same file
+    bool racineRequise;   // needs another user than the one saving
+    // Prepares the folder; gives the file to save and another name of it.
+    std::function<void(const DossierTemporaire &d)> prepare;
+};
+
+const std::string Ancien = "ancien contenu\r\n\xE9t\xE9";
+
+const Situation Situations[] = {
+    {"ordinary file: replaced", false, false,
+     [](const DossierTemporaire &d) {
+         ASSERT_EQ(chmod(d().c_str(), 0777), 0);
+         EcrisOctets(d("f"), Ancien);
+         DonneALUtilisateur(d("f"));
+     }},
+    {"another hard link", true, false,
+     [](const DossierTemporaire &d) {
+         ASSERT_EQ(chmod(d().c_str(), 0777), 0);
+         EcrisOctets(d("f"), Ancien);
+         DonneALUtilisateur(d("f"));
+         ASSERT_EQ(link(d("f").c_str(), d("autre").c_str()), 0);
+     }},
+    {"another owner", true, true,
+     [](const DossierTemporaire &d) {
+         ASSERT_EQ(chmod(d().c_str(), 0777), 0);
+         EcrisOctets(d("f"), Ancien);
+         ASSERT_EQ(chmod(d("f").c_str(), 0666), 0);
+     }},
+    {"a group the user is not in", true, true,
+     [](const DossierTemporaire &d) {
+         ASSERT_EQ(chmod(d().c_str(), 0777), 0);
+         EcrisOctets(d("f"), Ancien);
+         ASSERT_EQ(chown(d("f").c_str(), Personne, 0), 0);
+         ASSERT_EQ(chmod(d("f").c_str(), 0664), 0);
+     }},
+    {"a folder the user may not write", true, false,
+     [](const DossierTemporaire &d) {
+         EcrisOctets(d("f"), Ancien);
+         DonneALUtilisateur(d("f"));
+         ASSERT_EQ(chmod(d().c_str(), 0555), 0);
+     }},
+};
+
+} // namespace
+
+TEST(EnPlace, SaveKeepsLinksOwnerAndGroup)
+{
+    for (const Situation &s : Situations) {
+        SCOPED_TRACE(s.nom);
+        if (s.racineRequise && geteuid() != 0) {
+            std::cout << "[ SKIPPED  ] " << s.nom << ": only root can make a file of another user\n";
+            continue;
+        }
+        DossierTemporaire d;
+        s.prepare(d);
+        const auto noms = d.Noms();
+        const struct stat avant = Etat(d("f"));
+        const std::string nouveau(100000, 'n');
+
+        const int code = CommeUtilisateur([&] { return RemplaceFichier(d("f"), nouveau) == Ecriture::Ok; });
+        ASSERT_NE(code, PasDeChangementPossible) << "cannot become an ordinary user";
+        EXPECT_EQ(code, 0) << "the save failed";
+        EXPECT_TRUE(LisOctets(d("f")) == nouveau);
+        const struct stat apres = Etat(d("f"));
+        EXPECT_EQ(apres.st_ino == avant.st_ino, s.enPlace);
+        EXPECT_EQ(apres.st_mode, avant.st_mode);
+        if (s.enPlace) {
+            EXPECT_EQ(apres.st_uid, avant.st_uid);
+            EXPECT_EQ(apres.st_gid, avant.st_gid);
+            if (avant.st_nlink > 1) {
+                EXPECT_TRUE(LisOctets(d("autre")) == nouveau);
+            }
+        }
+        EXPECT_EQ(d.Noms(), noms);
+
+        // A shorter text leaves nothing of the longer one behind.
+        EXPECT_EQ(CommeUtilisateur([&] { return RemplaceFichier(d("f"), "court") == Ecriture::Ok; }), 0);
+        EXPECT_EQ(LisOctets(d("f")), "court");
+    }
+}
+
+// A write in place cut short (a file size limit, as a full disk would) puts
+// the old content back: every name of the file shows it again.
+TEST(EnPlace, WriteCutShortPutsOldContentBack)
+{
+    for (const Situation &s : Situations) {
+        if (!s.enPlace)
+            continue;
+        SCOPED_TRACE(s.nom);
+        if (s.racineRequise && geteuid() != 0) {
+            std::cout << "[ SKIPPED  ] " << s.nom << ": only root can make a file of another user\n";
+            continue;
+        }
+        DossierTemporaire d;
+        s.prepare(d);
+        const auto noms = d.Noms();
+        const struct stat avant = Etat(d("f"));
+
+        const int code = CommeUtilisateur([&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limite{4096, 4096};
+            setrlimit(RLIMIT_FSIZE, &limite);
+            return RemplaceFichier(d("f"), std::string(200000, 'n')) == Ecriture::EcritureIncomplete;
+        });
+        EXPECT_EQ(code, 0) << "the save did not report the failed write";
+        EXPECT_EQ(LisOctets(d("f")), Ancien);
+        EXPECT_EQ(Etat(d("f")).st_ino, avant.st_ino);
+        if (avant.st_nlink > 1) {
+            EXPECT_EQ(LisOctets(d("autre")), Ancien);
+        }
+        EXPECT_EQ(d.Noms(), noms);
+    }
+}
+
+// The preferences file lives in a folder the user may not always write; its
+// save must not fail without a word when the file itself is writable.
+TEST(EnPlace, PreferencesInFolderUserMayNotWrite)
+{
+    DossierTemporaire d;
+    const std::string fichier = d("Pr\xC3\xA9" "f\xC3\xA9rences.txt");
+    EcrisOctets(fichier, "/ancien/dossier");
+    DonneALUtilisateur(fichier);
+    ASSERT_EQ(chmod(d().c_str(), 0555), 0);
+
+    EXPECT_EQ(CommeUtilisateur([&] {
+                  VideEcrit1();
+                  Ecris1("/home/d\xC3\xA9j\xC3\xA0");
+                  return FermeEcrit1(fichier);
+              }),
+              0);
+    EXPECT_EQ(LisOctets(fichier), "/home/d\xC3\xA9j\xC3\xA0");
+
+    // A file the user may not write stays refused.
+    ASSERT_EQ(chmod(fichier.c_str(), 0444), 0);
+    EXPECT_EQ(CommeUtilisateur([&] {
+                  VideEcrit1();
+                  Ecris1("x");
+                  return !FermeEcrit1(fichier);
+              }),
+              0);
+    EXPECT_EQ(LisOctets(fichier), "/home/d\xC3\xA9j\xC3\xA0");
+}
