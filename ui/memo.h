@@ -3,32 +3,60 @@
 // decoding of stored bytes into text that every control uses.
 
 #include <string>
+#include <vector>
 
 #include <QPlainTextEdit>
 #include <QString>
 
-// Stored bytes as text: UTF-8, an invalid byte shown as U+FFFD, and a leading
-// byte-order mark kept as U+FEFF (QString::fromStdString would drop it, yet
-// it belongs to the bytes like any other).
+#include "storage/encodage.h"
+
+// Stored bytes as text: UTF-8 when they are valid UTF-8, else Windows-1252
+// (older French text), so that nothing shows as a replacement box; a leading
+// byte-order mark is kept as U+FEFF, since it belongs to the bytes like any
+// other.
 QString TexteOctets(const std::string &octets);
 
-// A multi-line text field whose text is also kept as the bytes it was given:
-// text that is set and not edited comes back byte for byte; edited text comes
-// back as UTF-8 with CR LF line breaks.
+// A multi-line text field whose text is also kept as the bytes it was given.
+// Octets() gives back every part the user did not edit as the bytes it came
+// from (line ends, separators, bytes that are not UTF-8 included); what the
+// user typed is written in the encoding of the text it joins (per line for a
+// list of names), or the whole text or line becomes UTF-8 when that encoding
+// cannot hold it. Line breaks typed are CR LF.
 class TMemo : public QPlainTextEdit
 {
     Q_OBJECT
 public:
     explicit TMemo(QWidget *parent);
 
+    // TexteEntier (the default) for free text; ParLigne for a list of names.
+    void DefinisDecoupage(Decoupage d) { decoupage = d; }
+
     std::string Octets() const;
     void SetOctets(const std::string &octets);
 
 private:
+    // A run of the document: a part of the text SetOctets showed, or text
+    // put in since (read from the document when the bytes are asked for).
+    struct Piece
+    {
+        bool original;
+        qsizetype debut;  // in `affiche`, for an original run
+        qsizetype longueur;
+    };
+
+    void NoteChangement(int position, int retires, int ajoutes);
+    void RepriseOriginale(std::size_t index, qsizetype position);
+    void FusionnePieces();
+    std::vector<Morceau> Morceaux(const QString &brut) const;
+
+    Decoupage decoupage = Decoupage::TexteEntier;
     std::string origine;
+    QString affiche;  // the document's text as SetOctets left it
+    bool correspond = true;  // affiche is the text the bytes decode to
+    bool piecesSures = true;  // every change so far was followed
+    std::vector<Piece> pieces;
     mutable std::string cache;
     mutable bool cacheValide = false;
-    bool intact = false;
-    QString affiche;  // the document's text as SetOctets left it
+    bool intact = true;
     bool dansSetOctets = false;
 };

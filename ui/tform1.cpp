@@ -273,6 +273,7 @@ void TForm1::CreeOngletFichier()
     FileListBox1 = Place(new TFileListBox(cadre), "FileListBox1", 6, 40, 396, 528);
     FileListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     MemoDefinirNarration = Memo(cadre, "MemoDefinirNarration", 654, 40, 512, 528, false, Barres::Verticale);
+    MemoDefinirNarration->DefinisDecoupage(Decoupage::ParLigne);
     StaticText1 = TexteFixe(cadre, "StaticText1", 422, 72, 216, 48,
                             QStringLiteral("Dans le dossier de travail (à gauche), sélectionner les images "
                                            "dans l'ordre où elles doivent figurer dans la narration."));

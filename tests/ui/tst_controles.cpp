@@ -491,22 +491,22 @@ void TstControles::memoOctetsIntacts_data()
 {
     QTest::addColumn<QByteArray>("octets");
     QTest::addColumn<QString>("affiche");
-    QTest::addColumn<QByteArray>("apresFrappe");  // after typing x, Enter, y at the end
+    QTest::addColumn<QByteArray>("apresFrappe");  // after typing x, Enter, y at the end: the rest unchanged
 
     QTest::newRow("CR LF") << QByteArray("un\r\ndeux") << QString("un\ndeux")
                            << QByteArray("un\r\ndeuxx\r\ny");
     QTest::newRow("LF only, final break") << QByteArray("un\ndeux\n") << QString("un\ndeux\n")
-                                          << QByteArray("un\r\ndeux\r\nx\r\ny");
+                                          << QByteArray("un\ndeux\nx\r\ny");
     QTest::newRow("CR only") << QByteArray("un\rdeux") << QString("un\ndeux")
-                             << QByteArray("un\r\ndeuxx\r\ny");
+                             << QByteArray("un\rdeuxx\r\ny");
     QTest::newRow("mixed breaks") << QByteArray("a\r\n\rb\n\nc") << QString("a\n\nb\n\nc")
-                                  << QByteArray("a\r\n\r\nb\r\n\r\ncx\r\ny");
+                                  << QByteArray("a\r\n\rb\n\ncx\r\ny");
     QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9\r\n")
                                      << QChar(0xFEFF) + QString::fromUtf8("caf\xC3\xA9\n")
                                      << QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9\r\nx\r\ny");
     QTest::newRow("invalid UTF-8") << QByteArray("a\xFF" "b\xC3")
-                                   << QString::fromUtf8("a\xEF\xBF\xBD" "b\xEF\xBF\xBD")
-                                   << QByteArray("a\xEF\xBF\xBD" "b\xEF\xBF\xBDx\r\ny");
+                                   << QString::fromUtf8("a\xC3\xBF" "b\xC3\x83")
+                                   << QByteArray("a\xFF" "b\xC3" "x\r\ny");
     QTest::newRow("non-breaking space") << QByteArray("1\xC2\xA0km") << QString::fromUtf8("1\xC2\xA0km")
                                         << QByteArray("1\xC2\xA0kmx\r\ny");
     QTest::newRow("NUL byte") << QByteArray("a\0b", 3) << QStringView(u"a\0b", 3).toString()
@@ -549,10 +549,10 @@ void TstControles::memoTexteEditeEnCrLf()
     // Shift+Enter makes a line break within the paragraph: still CR LF.
     QTest::keyClick(&memo, Qt::Key_Return, Qt::ShiftModifier);
     QTest::keyClicks(&memo, "c");
-    QCOMPARE(memo.Octets(), std::string("a\r\nb\r\nc"));
+    QCOMPARE(memo.Octets(), std::string("a\nb\r\nc"));
     // The result follows every further edit.
     QTest::keyClicks(&memo, "d");
-    QCOMPARE(memo.Octets(), std::string("a\r\nb\r\ncd"));
+    QCOMPARE(memo.Octets(), std::string("a\nb\r\ncd"));
 
     // Text set by code other than SetOctets is an edit.
     memo.setPlainText("e\nf");
@@ -562,7 +562,7 @@ void TstControles::memoTexteEditeEnCrLf()
     memo.SetOctets("g\rh");
     memo.moveCursor(QTextCursor::End);
     QTest::keyClicks(&memo, "i");
-    QCOMPARE(memo.Octets(), std::string("g\r\nhi"));
+    QCOMPARE(memo.Octets(), std::string("g\rhi"));
     QTest::keyClick(&memo, Qt::Key_Backspace);
     QCOMPARE(memo.Octets(), std::string("g\rh"));
 }

@@ -1,0 +1,319 @@
+// Text and names from other machines, through the window: an edit in a
+// comment that is not UTF-8 changes only what was edited, a file name that
+// is not UTF-8 goes into the narration as it is on disk, and a very large
+// comment comes back byte for byte.
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QtTest>
+
+#include "storage/fichiers.h"
+#include "storage/narration.h"
+#include "ui/controles.h"
+#include "ui/memo.h"
+#include "ui/tform1.h"
+
+#include "outils.h"
+
+namespace {
+
+// A 2 x 2 picture in the netpbm format, as other tools write it.
+const QByteArray Ppm = QByteArray("P6\n2 2\n255\n") + QByteArray(12, '\x7F');
+
+// Writes a file whose name is given as bytes, which need not be UTF-8.
+void EcrisNomOctets(const std::string &chemin, const QByteArray &octets)
+{
+    std::ofstream f(chemin, std::ios::binary | std::ios::trunc);
+    f.write(octets.constData(), octets.size());
+    QVERIFY2(f.good(), chemin.c_str());
+}
+
+// Types text, whatever its characters, as the keyboard would.
+void Tape(QWidget *cible, const QString &texte)
+{
+    for (const QChar c : texte)
+        QTest::sendKeyEvent(QTest::Click, cible, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+} // namespace
+
+class TstEncodages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void unCaractereDuCommentaire_data();
+    void unCaractereDuCommentaire();
+    void toutCaractereGarde_data();
+    void toutCaractereGarde();
+    void editionAnnulee();
+    void nomsHorsUtf8DansLaNarration();
+    void grandCommentaire();
+
+private:
+    QString Chemin(const QString &nom) const { return temp->filePath(nom); }
+    // Shows the first entry of a one-picture narration with this comment.
+    void MontreImage(const QByteArray &commentaire);
+    void Clique(const char *bouton);
+
+    QTemporaryDir maison;
+    std::unique_ptr<QTemporaryDir> temp;
+    std::unique_ptr<TForm1> fenetre;
+    QStringList erreurs;
+};
+
+void TstEncodages::initTestCase()
+{
+    QVERIFY(maison.isValid());
+    IsoleFenetre(maison.path(), erreurs);
+}
+
+void TstEncodages::init()
+{
+    erreurs.clear();
+    NarrationPos = 0;
+    temp = std::make_unique<QTemporaryDir>();
+    QVERIFY(temp->isValid());
+    fenetre = std::make_unique<TForm1>();
+    fenetre->show();
+    QVERIFY(QTest::qWaitForWindowActive(fenetre.get()));
+}
+
+void TstEncodages::cleanup()
+{
+    fenetre.reset();
+    temp.reset();
+}
+
+void TstEncodages::Clique(const char *bouton)
+{
+    auto *b = fenetre->findChild<QPushButton *>(QLatin1String(bouton));
+    QVERIFY2(b, bouton);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+void TstEncodages::MontreImage(const QByteArray &commentaire)
+{
+    EcrisOctets(Chemin("image.ppm"), Ppm);
+    EcrisOctets(Chemin("image.ppm.txt"), commentaire);
+    fenetre->DirectoryEditTravail->SetDirectory(temp->path());
+    fenetre->MemoDefinirNarration->SetOctets("image.ppm\r\n");
+    fenetre->PageControl1->setCurrentWidget(fenetre->TSNarration);
+    Clique("ButtonAvance");
+    QCOMPARE(erreurs, QStringList());
+    QCOMPARE(NarrationPos, 1);
+}
+
+void TstEncodages::unCaractereDuCommentaire_data()
+{
+    QTest::addColumn<QByteArray>("commentaire");
+    QTest::addColumn<QString>("debut");  // what the pane shows first
+    QTest::addColumn<int>("position");   // of the character typed over
+    QTest::addColumn<QString>("frappe");
+    QTest::addColumn<QByteArray>("attendu");
+
+    // Latin-1, with the three kinds of line break.
+    const QByteArray latin1("Caf\xE9 cr\xE8me\r\nL'\xE9t\xE9 \xE0 Paris\nfin\r");
+    const QString affiche = QString::fromUtf8("Café crème\nL'été à Paris\nfin\n");
+    QTest::newRow("Latin-1, a letter")
+            << latin1 << affiche << 0 << "K" << QByteArray("Kaf\xE9 cr\xE8me\r\nL'\xE9t\xE9 \xE0 Paris\nfin\r");
+    QTest::newRow("Latin-1, an accent it holds")
+            << latin1 << affiche << 13 << QString::fromUtf8("É")
+            << QByteArray("Caf\xE9 cr\xE8me\r\nL'\xC9t\xE9 \xE0 Paris\nfin\r");
+    QTest::newRow("Latin-1, the euro sign of Windows-1252")
+            << latin1 << affiche << 25 << QString::fromUtf8("€")
+            << QByteArray("Caf\xE9 cr\xE8me\r\nL'\xE9t\xE9 \xE0 Paris\n\x80in\r");
+    // The same characters, all UTF-8, never a replacement character.
+    QTest::newRow("Latin-1, a character it cannot hold")
+            << latin1 << affiche << 0 << QString::fromUtf8("→")
+            << QByteArray("\xE2\x86\x92" "af\xC3\xA9 cr\xC3\xA8me\r\nL'\xC3\xA9t\xC3\xA9 \xC3\xA0 Paris\nfin\r");
+    QTest::newRow("UTF-8, separators kept")
+            << QByteArray("a\xE2\x80\xA8" "b.png\xE2\x80\xA9" "c\xC3\xA9\r\n") << QString::fromUtf8("a\u2028b.png\nc\u00E9\n")
+            << 8 << "C" << QByteArray("a\xE2\x80\xA8" "b.png\xE2\x80\xA9" "C\xC3\xA9\r\n");
+}
+
+// The user selects one character of the comment and types over it; the saved
+// file differs from the one read in that character only.
+void TstEncodages::unCaractereDuCommentaire()
+{
+    QFETCH(QByteArray, commentaire);
+    QFETCH(QString, debut);
+    QFETCH(int, position);
+    QFETCH(QString, frappe);
+    QFETCH(QByteArray, attendu);
+
+    MontreImage(commentaire);
+    TMemo *memo = fenetre->MemoNarraComment;
+    QCOMPARE(memo->toPlainText().replace(QChar::LineSeparator, u'\n'),
+             debut.replace(QChar::LineSeparator, u'\n'));
+
+    memo->setFocus();
+    QTextCursor curseur = memo->textCursor();
+    curseur.setPosition(position);
+    curseur.setPosition(position + 1, QTextCursor::KeepAnchor);
+    memo->setTextCursor(curseur);
+    Tape(memo, frappe);
+    Clique("ButtonEnregistrerTexte");
+
+    QCOMPARE(erreurs, QStringList());
+    const QByteArray enregistre = LisOctets(Chemin("image.ppm.txt"));
+    QCOMPARE(enregistre.size(), attendu.size());
+    for (qsizetype i = 0; i < attendu.size(); ++i)
+        QVERIFY2(enregistre[i] == attendu[i], qPrintable(QStringLiteral("byte %1 differs").arg(i)));
+}
+
+void TstEncodages::toutCaractereGarde_data()
+{
+    QTest::addColumn<QByteArray>("octets");
+    QTest::addColumn<QByteArray>("cible");  // the character typed over, as bytes
+
+    QByteArray tous;
+    for (int i = 0; i < 256; ++i)
+        tous += char(i);
+    QTest::newRow("every byte, read as Windows-1252") << tous << QByteArray("A");
+    // A byte-order mark at the start and inside, tab, VT, FF, NUL, no-break
+    // and zero-width spaces, the object replacement character, the line and
+    // paragraph separators, the two frame characters, a C0 and a C1 control.
+    static const char speciaux[] = "\xEF\xBB\xBF\t\x0B\x0C\x00\xC2\xA0\xE2\x80\x8B\xEF\xBF\xBC\xEF\xBB\xBF"
+                                   "\xE2\x80\xA8\xE2\x80\xA9\xEF\xB7\x90\xEF\xB7\x91\x1F\xC2\x85"
+                                   "A\xF0\x9F\x98\x80";
+    QTest::newRow("UTF-8 characters the editor treats apart")
+            << QByteArray(speciaux, sizeof speciaux - 1)
+            << QByteArray("A");
+}
+
+// Whatever the bytes, an edit of one character leaves every other byte as
+// it was: the editor holds exactly the characters the bytes were read as.
+void TstEncodages::toutCaractereGarde()
+{
+    QFETCH(QByteArray, octets);
+    QFETCH(QByteArray, cible);
+
+    TMemo memo(nullptr);
+    memo.SetOctets(octets.toStdString());
+    QCOMPARE(QByteArray::fromStdString(memo.Octets()), octets);
+    const int position = memo.document()->toRawText().indexOf(QLatin1String(cible));
+    QVERIFY(position >= 0);
+    memo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    QTextCursor curseur = memo.textCursor();
+    curseur.setPosition(position);
+    curseur.setPosition(position + 1, QTextCursor::KeepAnchor);
+    memo.setTextCursor(curseur);
+    Tape(&memo, "K");
+
+    QByteArray attendu = octets;
+    attendu.replace(attendu.indexOf(cible), 1, "K");
+    QCOMPARE(QByteArray::fromStdString(memo.Octets()), attendu);
+}
+
+// A line break removed and put back by undo is the break it was, while an
+// edit elsewhere stays.
+void TstEncodages::editionAnnulee()
+{
+    TMemo memo(nullptr);
+    memo.SetOctets("un\ndeux\rtrois \xE9t\xE9");
+    memo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    memo.moveCursor(QTextCursor::End);
+    Tape(&memo, "!");
+    for (const int position : {2, 6}) {
+        QTextCursor curseur = memo.textCursor();
+        curseur.setPosition(position);
+        memo.setTextCursor(curseur);
+        QTest::keyClick(&memo, Qt::Key_Delete);
+    }
+    QCOMPARE(QByteArray::fromStdString(memo.Octets()), QByteArray("undeuxtrois \xE9t\xE9!"));
+    QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(QByteArray::fromStdString(memo.Octets()), QByteArray("un\ndeux\rtrois \xE9t\xE9!"));
+}
+
+void TstEncodages::nomsHorsUtf8DansLaNarration()
+{
+    const std::string dossier = QFile::encodeName(temp->path()).toStdString();
+    const std::string latin1 = dossier + "/caf\xE9.ppm";
+    // Qt cannot name this file to remove it with its folder.
+    const std::unique_ptr<const std::string, void (*)(const std::string *)> retrait(
+            &latin1, [](const std::string *chemin) { std::remove(chemin->c_str()); });
+    EcrisNomOctets(latin1, Ppm);
+    EcrisNomOctets(dossier + "/\xC3\xA9t\xC3\xA9.ppm", Ppm);
+    fenetre->DirectoryEditTravail->SetDirectory(temp->path());
+
+    // Both names shown legibly.
+    TFileListBox *listing = fenetre->FileListBox1;
+    QCOMPARE(listing->count(), 2);
+    QCOMPARE(listing->item(0)->text(), QString::fromUtf8("café.ppm"));
+    QCOMPARE(listing->item(1)->text(), QString::fromUtf8("été.ppm"));
+
+    // Added one after the other: each name as its bytes on disk.
+    for (int ligne : {0, 1}) {
+        listing->clearSelection();
+        listing->item(ligne)->setSelected(true);
+        Clique("ButtonAjouter");
+    }
+    TMemo *liste = fenetre->MemoDefinirNarration;
+    QCOMPARE(QByteArray::fromStdString(liste->Octets()), QByteArray("caf\xE9.ppm\r\n\xC3\xA9t\xC3\xA9.ppm\r\n"));
+    QCOMPARE(liste->toPlainText(), QString::fromUtf8("café.ppm\nété.ppm\n"));
+
+    Clique("ButtonEnregistrerNarration");
+    QCOMPARE(LisOctets(Chemin("Narration1.narration")), QByteArray("caf\xE9.ppm\r\n\xC3\xA9t\xC3\xA9.ppm\r\n"));
+    // The entry names the file on disk: the viewer does not report it
+    // missing. (Opening the picture is the picture loader's affair.)
+    QVERIFY(FileExistsUTF8(CheminImage(dossier, EntreeNarration(liste->Octets(), 1))));
+    QVERIFY(!fenetre->MemoNarraComment->toPlainText().startsWith("Manque le fichier"));
+
+    // A name typed on a line of its own is UTF-8; the Latin-1 line keeps
+    // its bytes when edited, in its own encoding.
+    liste->setFocus();
+    liste->moveCursor(QTextCursor::End);
+    Tape(liste, QString::fromUtf8("à.ppm"));
+    liste->moveCursor(QTextCursor::Start);
+    Tape(liste, QString::fromUtf8("ô"));
+    const QByteArray attendu("\xF4" "caf\xE9.ppm\r\n\xC3\xA9t\xC3\xA9.ppm\r\n\xC3\xA0.ppm");
+    QCOMPARE(QByteArray::fromStdString(liste->Octets()), attendu);
+}
+
+// A comment of 10 MB loads, scrolls to its end and is saved back byte for
+// byte; an edit at its end changes nothing before it.
+void TstEncodages::grandCommentaire()
+{
+    QByteArray commentaire;
+    commentaire.reserve(10 * 1024 * 1024 + 100);
+    for (int i = 0; commentaire.size() < 10 * 1024 * 1024; ++i)
+        commentaire += "Ligne " + QByteArray::number(i) + " : caf\xE9 cr\xE8me" + (i % 3 ? "\r\n" : "\n");
+    MontreImage(commentaire);
+
+    TMemo *memo = fenetre->MemoNarraComment;
+    QScrollBar *defilement = memo->verticalScrollBar();
+    QVERIFY(defilement->maximum() > 0);
+    defilement->setValue(defilement->maximum());
+    QCOMPARE(defilement->value(), defilement->maximum());
+
+    Clique("ButtonEnregistrerTexte");
+    QCOMPARE(erreurs, QStringList());
+    QVERIFY(LisOctets(Chemin("image.ppm.txt")) == commentaire);
+
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::End);
+    Tape(memo, QString::fromUtf8("é"));
+    Clique("ButtonEnregistrerTexte");
+    QVERIFY(LisOctets(Chemin("image.ppm.txt")) == commentaire + "\xE9");
+}
+
+QTEST_MAIN(TstEncodages)
+#include "tst_encodages.moc"
