@@ -24,8 +24,10 @@
 #include <QVariant>
 
 #include "storage/commentaire.h"
+#include "storage/encodage.h"
 #include "storage/listing.h"
 #include "ui/garde.h"
+#include "ui/memo.h"
 
 namespace {
 
@@ -321,11 +323,16 @@ void TFileListBox::Recharge()
     QStringList liste;
     liste.reserve(static_cast<qsizetype>(noms.size()));
     for (const std::string &nom : noms)
-        liste.append(QString::fromStdString(nom));
+        liste.append(TexteOctets(nom));
     addItems(liste);
+    // A name that is not UTF-8 is shown decoded; its bytes go with it.
+    for (std::size_t i = 0; i < noms.size(); ++i) {
+        if (!EstUtf8Valide(noms[i]))
+            item(static_cast<int>(i))->setData(Qt::UserRole, QByteArray::fromStdString(noms[i]));
+    }
 }
 
-QString TFileListBox::GetSelectedText() const
+std::vector<int> TFileListBox::LignesChoisies() const
 {
     // selectedItems() follows the order of the clicks; the listing's order
     // is what counts.
@@ -336,12 +343,29 @@ QString TFileListBox::GetSelectedText() const
         lignes.push_back(index.row());
     std::sort(lignes.begin(), lignes.end());
     lignes.erase(std::unique(lignes.begin(), lignes.end()), lignes.end());
+    return lignes;
+}
 
+QString TFileListBox::GetSelectedText() const
+{
     QStringList noms;
-    noms.reserve(static_cast<qsizetype>(lignes.size()));
-    for (const int ligne : lignes)
+    for (const int ligne : LignesChoisies())
         noms.append(item(ligne)->text());
     return noms.join(QLatin1String("\r\n"));
+}
+
+std::string TFileListBox::OctetsSelection() const
+{
+    std::string noms;
+    bool premier = true;
+    for (const int ligne : LignesChoisies()) {
+        if (!premier)
+            noms += "\r\n";
+        premier = false;
+        const QVariant octets = item(ligne)->data(Qt::UserRole);
+        noms += octets.isValid() ? octets.toByteArray().toStdString() : item(ligne)->text().toStdString();
+    }
+    return noms;
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QComboBox>
 #include <QImage>
@@ -105,11 +106,16 @@ public:
     QString Directory() const { return directory; }
     // Reloads when the folder differs from the current one; otherwise nothing.
     void SetDirectory(const QString &dossier);
-    // The selected names in listing order, joined by CR LF, no final break.
+    // The selected names in listing order, joined by CR LF, no final break,
+    // as shown.
     QString GetSelectedText() const;
+    // The same names as their bytes on disk, which is what a narration must
+    // hold to find the files (a name need not be UTF-8).
+    std::string OctetsSelection() const;
 
 private:
     void Recharge();
+    std::vector<int> LignesChoisies() const;
 
     QString directory;
     bool charge = false;

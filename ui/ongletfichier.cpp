@@ -80,7 +80,9 @@ void TForm1::ButtonEnregistrerNarrationClick()
 
 void TForm1::ButtonAjouterClick()
 {
-    const std::string noms = FileListBox1->GetSelectedText().toStdString();
+    // The names as they are on disk, so that the narration finds the files
+    // whatever their names' encoding.
+    const std::string noms = FileListBox1->OctetsSelection();
 
     // The old text is taken and given back as bytes, so that what the user
     // loaded and did not edit (a byte-order mark, bytes that are not UTF-8)
