@@ -204,6 +204,76 @@ Lecture LisFichierCote(const std::string &chemin, const std::function<bool(std::
     return ok ? Lecture::Ok : Lecture::Illisible;
 }
 
+namespace {
+
+bool EcritToutHandle(HANDLE h, const std::string &octets)
+{
+    const char *p = octets.data();
+    size_t reste = octets.size();
+    while (reste > 0) {
+        const DWORD demande = reste > 0x40000000 ? 0x40000000 : static_cast<DWORD>(reste);
+        DWORD ecrit = 0;
+        if (!WriteFile(h, p, demande, &ecrit, nullptr) || ecrit == 0)
+            return false;
+        p += ecrit;
+        reste -= ecrit;
+    }
+    return true;
+}
+
+// The file's whole content becomes `octets`, from its start.
+bool EcritDepuisDebut(HANDLE h, const std::string &octets)
+{
+    LARGE_INTEGER zero;
+    zero.QuadPart = 0;
+    return SetFilePointerEx(h, zero, nullptr, FILE_BEGIN) && EcritToutHandle(h, octets) && SetEndOfFile(h) &&
+           FlushFileBuffers(h);
+}
+
+// The number of names of the file (hard links); 1 when it cannot be told.
+DWORD NombreDeNoms(const std::wstring &cible)
+{
+    const HANDLE h = CreateFileW(cible.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return 1;
+    BY_HANDLE_FILE_INFORMATION info;
+    const DWORD n = GetFileInformationByHandle(h, &info) ? info.nNumberOfLinks : 1;
+    CloseHandle(h);
+    return n;
+}
+
+// Writes the new content over the old one in the same file, so that its
+// other names see it; the old content, read first, is written back if the
+// new one cannot be written whole.
+Ecriture EcritEnPlace(const std::wstring &cible, const std::string &octets)
+{
+    const HANDLE h = CreateFileW(cible.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return Ecriture::CreationImpossible;
+    std::string avant;
+    char bloc[65536];
+    for (;;) {
+        DWORD n = 0;
+        if (!ReadFile(h, bloc, sizeof bloc, &n, nullptr)) {
+            CloseHandle(h);
+            return Ecriture::CreationImpossible;
+        }
+        if (n == 0)
+            break;
+        avant.append(bloc, n);
+    }
+    if (!EcritDepuisDebut(h, octets)) {
+        EcritDepuisDebut(h, avant);
+        CloseHandle(h);
+        return Ecriture::EcritureIncomplete;
+    }
+    return CloseHandle(h) ? Ecriture::Ok : Ecriture::EcritureIncomplete;
+}
+
+} // namespace
+
 Ecriture RemplaceFichier(const std::string &chemin, const std::string &octets)
 {
     std::wstring cible = VersLarge(chemin);
@@ -231,6 +301,9 @@ Ecriture RemplaceFichier(const std::string &chemin, const std::string &octets)
     // A read-only file must stay as it is, as an in-place save would fail.
     if (existe && (attr & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
         return Ecriture::CreationImpossible;
+    // A new file would leave the other names of the file with the old content.
+    if (existe && NombreDeNoms(cible) > 1)
+        return EcritEnPlace(cible, octets);
 
     const auto pos = cible.find_last_of(L"\\/:");
     const std::wstring dossier = pos == std::wstring::npos ? std::wstring() : cible.substr(0, pos + 1);
@@ -246,8 +319,12 @@ Ecriture RemplaceFichier(const std::string &chemin, const std::string &octets)
         if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
             break;
     }
-    if (h == INVALID_HANDLE_VALUE)
+    if (h == INVALID_HANDLE_VALUE) {
+        // A folder this user may not write can still hold a file they may.
+        if (existe && GetLastError() == ERROR_ACCESS_DENIED)
+            return EcritEnPlace(cible, octets);
         return Ecriture::CreationImpossible;
+    }
 
     const char *p = octets.data();
     size_t reste = octets.size();
