@@ -26,6 +26,10 @@ constexpr qsizetype LongueurComparaisonDirecte = 4096;
 
 QString TexteOctets(const std::string &octets)
 {
+    // Qt's own decoder is much faster on the many short names of a listing;
+    // it would drop a leading byte-order mark, though.
+    if (octets.compare(0, 3, "\xEF\xBB\xBF") != 0 && EstUtf8Valide(octets))
+        return QString::fromUtf8(octets.data(), static_cast<qsizetype>(octets.size()));
     return VersQString(DecodeOctets(octets));
 }
 
