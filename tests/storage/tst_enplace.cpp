@@ -122,7 +122,8 @@ TEST(EnPlace, SaveKeepsLinksOwnerAndGroup)
         const std::string nouveau(100000, 'n');
 
         const int code = CommeUtilisateur([&] { return RemplaceFichier(d("f"), nouveau) == Ecriture::Ok; });
-        ASSERT_NE(code, PasDeChangementPossible) << "cannot become an ordinary user";
+        if (code == PasDeChangementPossible)
+            GTEST_SKIP() << "this system does not let root become nobody";
         EXPECT_EQ(code, 0) << "the save failed";
         EXPECT_TRUE(LisOctets(d("f")) == nouveau);
         const struct stat apres = Etat(d("f"));
@@ -166,6 +167,8 @@ TEST(EnPlace, WriteCutShortPutsOldContentBack)
             setrlimit(RLIMIT_FSIZE, &limite);
             return RemplaceFichier(d("f"), std::string(200000, 'n')) == Ecriture::EcritureIncomplete;
         });
+        if (code == PasDeChangementPossible)
+            GTEST_SKIP() << "this system does not let root become nobody";
         EXPECT_EQ(code, 0) << "the save did not report the failed write";
         EXPECT_EQ(LisOctets(d("f")), Ancien);
         EXPECT_EQ(Etat(d("f")).st_ino, avant.st_ino);
@@ -186,12 +189,14 @@ TEST(EnPlace, PreferencesInFolderUserMayNotWrite)
     DonneALUtilisateur(fichier);
     ASSERT_EQ(chmod(d().c_str(), 0555), 0);
 
-    EXPECT_EQ(CommeUtilisateur([&] {
-                  VideEcrit1();
-                  Ecris1("/home/d\xC3\xA9j\xC3\xA0");
-                  return FermeEcrit1(fichier);
-              }),
-              0);
+    const int code = CommeUtilisateur([&] {
+        VideEcrit1();
+        Ecris1("/home/d\xC3\xA9j\xC3\xA0");
+        return FermeEcrit1(fichier);
+    });
+    if (code == PasDeChangementPossible)
+        GTEST_SKIP() << "this system does not let root become nobody";
+    EXPECT_EQ(code, 0);
     EXPECT_EQ(LisOctets(fichier), "/home/d\xC3\xA9j\xC3\xA0");
 
     // A file the user may not write stays refused.
