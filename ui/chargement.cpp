@@ -215,11 +215,11 @@ IdentiteFichier IdentiteOuverte(const QFile &fichier, const std::string &chemin)
 }
 
 // The picture in 32-bit colour, premultiplied when it has transparency, at
-// its drawn size. Qt scales an indexed or 1-bit picture in 32-bit colour but
+// its drawn size in `cadre`. Qt scales an indexed or 1-bit picture in 32-bit colour but
 // converts the result back to the source's layout, so the conversion comes
 // first; the premultiplied colour weighs each pixel by its alpha, so a fully
 // transparent pixel lends no colour to its neighbours.
-QImage EnCouleursAffichees(QImage image)
+QImage EnCouleursAffichees(QImage image, QSize cadre)
 {
     const QSize taille = image.size();
     const QImage::Format format =
@@ -227,7 +227,7 @@ QImage EnCouleursAffichees(QImage image)
     // In place where the layouts have the same size (ARGB32 to premultiplied).
     if (image.format() != format)
         image.convertTo(format);
-    const QSize affichee = TailleAffichee(taille).expandedTo(QSize(1, 1));
+    const QSize affichee = TailleAffichee(taille, cadre).expandedTo(QSize(1, 1));
     if (!image.isNull() && affichee != taille)
         image = image.scaled(affichee, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     // Both steps allocate a new picture, which may fail on a huge one.
@@ -244,15 +244,22 @@ QImage EnCouleursAffichees(QImage image)
 
 QSize TailleAffichee(QSize taille)
 {
+    return TailleAffichee(taille, QSize(LargeurImage, HauteurImage));
+}
+
+QSize TailleAffichee(QSize taille, QSize cadre)
+{
     const std::int64_t l = taille.width();
     const std::int64_t h = taille.height();
-    if (l <= 0 || h <= 0 || (l <= LargeurImage && h <= HauteurImage))
+    const std::int64_t lc = cadre.width();
+    const std::int64_t hc = cadre.height();
+    if (l <= 0 || h <= 0 || (l <= lc && h <= hc))
         return taille;
-    std::int64_t largeur = LargeurImage;
-    std::int64_t hauteur = h * LargeurImage / l;
-    if (hauteur > HauteurImage) {
-        hauteur = HauteurImage;
-        largeur = l * HauteurImage / h;
+    std::int64_t largeur = lc;
+    std::int64_t hauteur = h * lc / l;
+    if (hauteur > hc) {
+        hauteur = hc;
+        largeur = l * hc / h;
     }
     return QSize(int(largeur), int(hauteur));
 }
@@ -277,6 +284,11 @@ QImage ChargeImageAffichee(const std::string &chemin)
 }
 
 QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite)
+{
+    return ChargeImageAffichee(chemin, identite, QSize(LargeurImage, HauteurImage));
+}
+
+QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite, QSize cadre)
 {
     QFile fichier(QString::fromStdString(chemin));
     const QByteArray format = OuvreEtVerifie(fichier, chemin);
@@ -309,7 +321,7 @@ QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite)
         // A rotated photo is drawn with its sides swapped.
         const bool tourne = lecteur.transformation() & QImageIOHandler::TransformationRotate90;
         // A sliver that rounds down to no pixel at all still shows as one.
-        QSize affichee = TailleAffichee(tourne ? taille.transposed() : taille);
+        QSize affichee = TailleAffichee(tourne ? taille.transposed() : taille, cadre);
         affichee = affichee.expandedTo(QSize(1, 1));
         if (affichee != (tourne ? taille.transposed() : taille))
             lecteur.setScaledSize(tourne ? affichee.transposed() : affichee);
@@ -334,5 +346,5 @@ QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite)
         throw ErreurFichier(message.toStdString());
     }
 
-    return EnCouleursAffichees(std::move(image));
+    return EnCouleursAffichees(std::move(image), cadre);
 }

@@ -13,6 +13,8 @@ constexpr int HauteurImage = 772;
 // The size at which a picture of the given size is drawn in the area: never
 // enlarged, scaled down with proportions kept, integer arithmetic rounding down.
 QSize TailleAffichee(QSize taille);
+// The same rule for a frame of another size (the full-screen show's).
+QSize TailleAffichee(QSize taille, QSize cadre);
 
 // Loads the picture chosen by the lower-cased extension, at the size it will
 // be drawn, in 32-bit colour (premultiplied when it has transparency).
@@ -44,3 +46,6 @@ IdentiteFichier VerifieImage(const std::string &chemin);
 // taken when it opened it: a later VerifieImage that gives the same identity
 // finds the same file.
 QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite);
+// The same, decoded to fit `cadre` instead of the image area: the full-screen
+// show decodes at the screen's size.
+QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite, QSize cadre);

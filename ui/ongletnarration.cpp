@@ -9,11 +9,13 @@
 
 #include <QComboBox>
 #include <QFont>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTabWidget>
 
 #include "storage/commentaire.h"
 #include "storage/entiers.h"
@@ -21,8 +23,10 @@
 #include "storage/narration.h"
 #include "ui/chargement.h"
 #include "ui/controles.h"
+#include "ui/garde.h"
 #include "ui/memo.h"
 #include "ui/prechargement.h"
+#include "ui/presentation.h"
 
 std::int32_t NarrationPos = 0;
 
@@ -325,4 +329,68 @@ void TForm1::ColorBoxPoliceChange()
 void TForm1::ColorBoxFondChange()
 {
     DefinisCouleurFond(MemoNarraComment, ColorBoxFond->Selected());
+}
+
+bool TForm1::TraiteToucheNarration(QKeyEvent *touche)
+{
+    if (PageControl1->currentWidget() != TSNarration)
+        return false;
+    // The keypad's keys count as the same keys; any other modifier (Shift
+    // selects in the comment pane) leaves the key to the control.
+    const Qt::KeyboardModifiers modificateurs = touche->modifiers() & ~Qt::KeypadModifier;
+    QPushButton *bouton = nullptr;
+    if (modificateurs == Qt::NoModifier) {
+        switch (touche->key()) {
+        case Qt::Key_PageDown: bouton = ButtonAvance; break;
+        case Qt::Key_PageUp: bouton = ButtonRecule; break;
+        case Qt::Key_F5: bouton = ButtonPresenter; break;
+        default: break;
+        }
+    } else if (modificateurs == Qt::ControlModifier) {
+        switch (touche->key()) {
+        case Qt::Key_Home: bouton = ButtonDebut; break;
+        case Qt::Key_End: bouton = ButtonFin; break;
+        default: break;
+        }
+    }
+    if (!bouton)
+        return false;
+    // As a click: nothing on a disabled button; otherwise the size box's
+    // exit rule first (a click takes the focus from it), then the button's
+    // own handler through its own guard.
+    if (bouton->isEnabled()) {
+        if (EditFontSize->hasFocus())
+            Protege([this] { EditFontSizeExit(); });
+        bouton->click();
+    }
+    return true;
+}
+
+void TForm1::ButtonPresenterClick()
+{
+    for (const TPresentation *ouverte : findChildren<TPresentation *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (ouverte->isVisible())
+            return;
+    }
+    const std::string texte = TexteNarration();
+    const int nombre = NombreEntrees(texte);
+    if (nombre < 1)
+        return;
+    auto *presentation =
+        new TPresentation(this, texte, DossierTravail(), std::clamp(NarrationPos, 1, nombre), screen());
+    connect(presentation, &TPresentation::Termine, this,
+            [this](int position) { Protege([this, position] { FinPresentation(position); }); });
+    presentation->Demarre();
+}
+
+void TForm1::FinPresentation(int position)
+{
+    activateWindow();
+    // As "Suivant": the entry is shown again only if the position moved, so
+    // a show that ends where it began leaves the comment being typed alone.
+    if (position != NarrationPos) {
+        NarrationPos = position;
+        ChargeUneImage();
+    }
+    AppliqueRegleBoutons();
 }

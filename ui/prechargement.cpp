@@ -32,6 +32,7 @@ struct Prechargement::Etat
     std::vector<Tenue> tenues;  // three at most: the entry shown and its neighbours
     std::uint64_t prochainNumero = 1;
     bool arret = false;
+    QSize cadre;  // set once, before any job starts
 
     std::vector<Tenue>::iterator Trouve(const std::string &chemin)
     {
@@ -63,7 +64,7 @@ struct Prechargement::Etat
             // for ever, and the window waits for this job when it closes.
             if (QFileInfo(QString::fromStdString(chemin)).isFile()) {
                 try {
-                    image = ChargeImageAffichee(chemin, identite);
+                    image = ChargeImageAffichee(chemin, identite, etat->cadre);
                     reussi = true;
                 } catch (...) {
                 }
@@ -81,8 +82,9 @@ struct Prechargement::Etat
     }
 };
 
-Prechargement::Prechargement(QObject *parent) : QObject(parent), etat(std::make_shared<Etat>())
+Prechargement::Prechargement(QObject *parent, QSize cadre) : QObject(parent), etat(std::make_shared<Etat>())
 {
+    etat->cadre = cadre;
     setObjectName(QStringLiteral("Prechargement"));
     // One decode at a time, next entry first: the other core stays with
     // the user.

@@ -23,7 +23,8 @@ class Prechargement : public QObject
 {
     Q_OBJECT
 public:
-    explicit Prechargement(QObject *parent = nullptr);
+    // Pictures are decoded to fit `cadre`: the image area unless told.
+    explicit Prechargement(QObject *parent = nullptr, QSize cadre = QSize(LargeurImage, HauteurImage));
     // Decodes not yet begun are dropped; the one under way is waited for.
     ~Prechargement() override;
 

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
@@ -226,7 +227,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
         ButtonEnregistrerNarration, EditNomNarration,
         DirectoryEditFavori, ButtonEnregistreFavoris,
         ButtonAvance, MemoNarraComment, ButtonRecule, ButtonEnregistrerTexte, EditFontSize,
-        ComboBoxFontStyle, ButtonDebut, ButtonFin, ColorBoxPolice, ColorBoxFond,
+        ComboBoxFontStyle, ButtonDebut, ButtonFin, ColorBoxPolice, ColorBoxFond, ButtonPresenter,
     };
     for (std::size_t i = 1; i < std::size(ordre); ++i)
         setTabOrder(ordre[i - 1], ordre[i]);
@@ -241,6 +242,9 @@ TForm1::~TForm1()
     // run on them from here on (a focused size box would report its exit).
     EditFontSize->removeEventFilter(this);
     TSNarration->removeEventFilter(this);
+    for (QWidget *controle : TSNarration->findChildren<QWidget *>())
+        controle->removeEventFilter(this);
+    PageControl1->tabBar()->removeEventFilter(this);
     for (QObject *enfant : findChildren<QObject *>())
         enfant->disconnect(this);
 }
@@ -331,6 +335,15 @@ void TForm1::CreeOngletNarration()
     LabelGauche = Etiquette(page, "LabelGauche", 572, 795, QString());
     ButtonAvance = Bouton(page, "ButtonAvance", 806, 792, 150, 25, QStringLiteral("Suivant"));
     ButtonFin = Bouton(page, "ButtonFin", 1052, 792, 150, 25, QStringLiteral("Fin"));
+    // Between "Précédent" and the entry's name, where nothing else is drawn.
+    ButtonPresenter = Bouton(page, "ButtonPresenter", 410, 786, 150, 25, QStringLiteral("Présenter"));
+    // The keys that do the same from anywhere on the tab (see
+    // TraiteToucheNarration), as French keyboards label them.
+    ButtonDebut->setToolTip(QStringLiteral("Début (Ctrl+Début)"));
+    ButtonRecule->setToolTip(QStringLiteral("Précédent (Pg préc)"));
+    ButtonAvance->setToolTip(QStringLiteral("Suivant (Pg suiv)"));
+    ButtonFin->setToolTip(QStringLiteral("Fin (Ctrl+Fin)"));
+    ButtonPresenter->setToolTip(QStringLiteral("Présenter la narration en plein écran (F5)"));
 
     // A label's text change asks its parent for a new layout; the page then
     // fits the label to its text (see eventFilter).
@@ -381,6 +394,7 @@ void TForm1::Connecte()
     connect(ButtonAvance, &QPushButton::clicked, this, garde(&TForm1::ButtonAvanceClick));
     connect(ButtonFin, &QPushButton::clicked, this, garde(&TForm1::ButtonFinClick));
     connect(ButtonEnregistrerTexte, &QPushButton::clicked, this, garde(&TForm1::ButtonEnregistrerTexteClick));
+    connect(ButtonPresenter, &QPushButton::clicked, this, garde(&TForm1::ButtonPresenterClick));
     // Typing or picking an entry changes the text; picking an entry whose
     // text is already shown changes only the index.
     connect(ComboBoxFontStyle, &QComboBox::editTextChanged, this, garde(&TForm1::ComboBoxFontStyleChange));
@@ -394,10 +408,18 @@ void TForm1::Connecte()
     // button takes the focus when clicked, so the size is checked before the
     // click is handled.
     EditFontSize->installEventFilter(this);
+    // The stepping keys reach the control with the focus first, which may
+    // take them (the comment pane moves its cursor with them): every control
+    // of the tab, and the tab row while it shows the tab, hands them here.
+    for (QWidget *controle : TSNarration->findChildren<QWidget *>())
+        controle->installEventFilter(this);
+    PageControl1->tabBar()->installEventFilter(this);
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && TraiteToucheNarration(static_cast<QKeyEvent *>(event)))
+        return true;
     if (watched == EditFontSize && event->type() == QEvent::FocusOut) {
         // Only a move of the focus to another control of the window is an
         // exit; switching windows or opening a context menu is not.

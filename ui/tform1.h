@@ -18,7 +18,9 @@ class TFileListBox;
 class TFileNameEdit;
 class TImage;
 class TMemo;
+class TPresentation;
 class Prechargement;
+class QKeyEvent;
 
 class TForm1 : public QWidget
 {
@@ -57,6 +59,9 @@ public:
     void ComboBoxFontStyleExit();
     void ColorBoxPoliceChange();
     void ColorBoxFondChange();
+    // Shows the narration full screen from the entry at NarrationPos (the
+    // nearest entry when it designates none); nothing without entries.
+    void ButtonPresenterClick();
 
     QPushButton *ButtonFin;
     QPushButton *ButtonDebut;
@@ -109,6 +114,8 @@ public:
     QWidget *TSAide;
     QWidget *TSNarration;
     QWidget *TSFichier;
+    // "Présenter": the full-screen show, in room the layout leaves free.
+    QPushButton *ButtonPresenter;
 
     // EditFontSize's Tag: the last accepted font size.
     std::int32_t TagFontSize = 12;
@@ -162,6 +169,14 @@ private:
     void MontreImageManquante(const std::string &chemin);
     // Starts the background decode of the neighbours' pictures.
     void PrechargeVoisins(const Voisinage &voisinage);
+
+    // The stepping keys of the Narration tab (Page Down and Up, Ctrl+Home
+    // and End, F5), wherever the focus is on the tab: true when the key was
+    // one of them and is taken.
+    bool TraiteToucheNarration(QKeyEvent *touche);
+    // Back from the show at `position`: the window shows it as "Suivant"
+    // would have.
+    void FinPresentation(int position);
 
     // Decodes the neighbours of the entry shown in the background; a child
     // of the window, made at the first entry shown.

@@ -1,0 +1,776 @@
+// Presenting a narration: the stepping keys of the Narration tab, which do
+// what a click on the button does wherever the focus is, and the full-screen
+// show, which steps on its own and hands back the entry it reached.
+
+#include <memory>
+#include <optional>
+
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+#include <QtTest>
+
+#include "storage/preferences.h"
+#include "ui/controles.h"
+#include "ui/garde.h"
+#include "ui/memo.h"
+#include "ui/presentation.h"
+#include "ui/tform1.h"
+
+#include "outils.h"
+
+namespace {
+
+// The narration of the fixture: three pictures of their own colour, each
+// with its comment, the first with a format; an entry whose picture is
+// missing; one that names a text file.
+const QByteArray Liste("rouge.png\r\nvert.jpg\r\nbleu.png\r\nabsent.png\r\nnotes.txt\r\n");
+const QByteArray TroisImages("rouge.png\r\nvert.jpg\r\nbleu.png\r\n");
+
+struct Etat
+{
+    int position = 0;
+    QString nom;
+    QString commentaire;
+    QString taille;
+    int tag = 0;
+    bool suivant = false;
+    bool precedent = false;
+    QStringList erreurs;
+
+    bool operator==(const Etat &autre) const
+    {
+        return position == autre.position && nom == autre.nom && commentaire == autre.commentaire
+               && taille == autre.taille && tag == autre.tag && suivant == autre.suivant
+               && precedent == autre.precedent && erreurs == autre.erreurs;
+    }
+};
+
+char *EnTexte(const Etat &e)
+{
+    return qstrdup(qPrintable(QStringLiteral("pos %1, \"%2\", comment \"%3\", size \"%4\" tag %5, next %6, "
+                                             "previous %7, errors [%8]")
+                                  .arg(e.position)
+                                  .arg(e.nom, e.commentaire, e.taille)
+                                  .arg(e.tag)
+                                  .arg(e.suivant)
+                                  .arg(e.precedent)
+                                  .arg(e.erreurs.join(QStringLiteral("; ")))));
+}
+
+// Which control has the focus when the key is pressed.
+enum class Focus { Commentaire, Taille, Style, CouleurFond, Suivant, Onglet };
+// How the step is asked for.
+enum class Moyen { Touche, Clic };
+
+struct Touche
+{
+    Qt::Key touche;
+    Qt::KeyboardModifiers modificateurs;
+    const char *bouton;
+};
+
+} // namespace
+
+namespace QTest {
+template<>
+char *toString(const Etat &e)
+{
+    return EnTexte(e);
+}
+} // namespace QTest
+
+Q_DECLARE_METATYPE(Focus)
+
+class TestPresentation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void touchesCommeLesBoutons_data();
+    void touchesCommeLesBoutons();
+    void autresTouchesEditent_data();
+    void autresTouchesEditent();
+    void touchesHorsDeLOnglet();
+    void infobulles();
+    void boutonPresenterALaPlaceLibre();
+
+    void presentationOuvreALEntreeCourante_data();
+    void presentationOuvreALEntreeCourante();
+    void pasDeLaPresentation_data();
+    void pasDeLaPresentation();
+    void retourALEntreeAtteinte_data();
+    void retourALEntreeAtteinte();
+    void retourSurPlaceGardeLeTexteTape();
+    void imageManquanteEtIllisible();
+    void formatDuCommentaire();
+    void imageAgrandieProportions();
+    void rienNEstEcrit();
+    void sansEntreesRienNeSePasse();
+
+private:
+    QString Chemin(const QString &nom) const { return temp->filePath(nom); }
+    void NouvelleFenetre();
+    void Prepare(const QByteArray &liste);
+    void Donne(Focus focus);
+    Etat EtatFenetre() const;
+    // Steps from `depart` by the key or by a click on its button, the focus
+    // on `focus` and `taille` typed into the size box first.
+    Etat Pas(Moyen moyen, const Touche &touche, Focus focus, int depart, const QString &taille,
+             const QByteArray &liste);
+    TPresentation *Presentation() const;
+    TPresentation *Presente();
+
+    QTemporaryDir maison;
+    std::unique_ptr<QTemporaryDir> temp;
+    std::unique_ptr<TForm1> fenetre;
+    QStringList erreurs;
+};
+
+void TestPresentation::initTestCase()
+{
+    QVERIFY(maison.isValid());
+    IsoleFenetre(maison.path(), erreurs);
+}
+
+void TestPresentation::init()
+{
+    temp = std::make_unique<QTemporaryDir>();
+    QVERIFY(temp->isValid());
+
+    auto image = [this](const QString &nom, QColor couleur, QSize taille) {
+        QImage i(taille, QImage::Format_RGB32);
+        i.fill(couleur);
+        QVERIFY2(i.save(Chemin(nom)), qPrintable(nom));
+    };
+    image(QStringLiteral("rouge.png"), Qt::red, QSize(160, 120));
+    image(QStringLiteral("bleu.png"), Qt::blue, QSize(120, 160));
+    // A JPEG from another encoder, as a camera's would be.
+    QProcess convert;
+    convert.start(QStringLiteral("convert"),
+                  {QStringLiteral("-size"), QStringLiteral("320x240"), QStringLiteral("xc:#00c000"), Chemin("vert.jpg")});
+    if (!convert.waitForFinished(60000) || convert.exitCode() != 0)
+        image(QStringLiteral("vert.jpg"), QColor(0, 192, 0), QSize(320, 240));
+    EcrisOctets(Chemin("notes.txt"), "pas une image");
+    EcrisOctets(Chemin("rouge.png.txt"), "Le port.\r\nAu matin.");
+    EcrisOctets(Chemin("rouge.png.format"), "14\r\nGRAS\r\n16777215\r\n8388608\r\n");
+    EcrisOctets(Chemin("vert.jpg.txt"), "Le jardin.");
+    EcrisOctets(Chemin("bleu.png.txt"), "La mer.");
+    NouvelleFenetre();
+}
+
+void TestPresentation::cleanup()
+{
+    fenetre.reset();
+    temp.reset();
+}
+
+void TestPresentation::NouvelleFenetre()
+{
+    fenetre.reset();
+    erreurs.clear();
+    NarrationPos = 0;
+    fenetre = std::make_unique<TForm1>();
+    fenetre->show();
+    fenetre->PageControl1->setCurrentWidget(fenetre->TSNarration);
+    QApplication::setActiveWindow(fenetre.get());
+    QVERIFY(QTest::qWaitForWindowActive(fenetre.get()));
+}
+
+void TestPresentation::Prepare(const QByteArray &liste)
+{
+    fenetre->DirectoryEditTravail->SetDirectory(temp->path());
+    fenetre->MemoDefinirNarration->SetOctets(liste.toStdString());
+}
+
+void TestPresentation::Donne(Focus focus)
+{
+    QWidget *w = nullptr;
+    switch (focus) {
+    case Focus::Commentaire: w = fenetre->MemoNarraComment; break;
+    case Focus::Taille: w = fenetre->EditFontSize; break;
+    case Focus::Style: w = fenetre->ComboBoxFontStyle; break;
+    case Focus::CouleurFond: w = fenetre->ColorBoxFond; break;
+    case Focus::Suivant: w = fenetre->ButtonAvance; break;
+    case Focus::Onglet: w = fenetre->PageControl1->tabBar(); break;
+    }
+    w->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(w->hasFocus() || w->isAncestorOf(QApplication::focusWidget()));
+}
+
+Etat TestPresentation::EtatFenetre() const
+{
+    Etat e;
+    e.position = NarrationPos;
+    e.nom = fenetre->LabelGauche->text();
+    e.commentaire = fenetre->MemoNarraComment->toPlainText();
+    e.taille = fenetre->EditFontSize->text();
+    e.tag = fenetre->TagFontSize;
+    e.suivant = fenetre->ButtonAvance->isEnabled();
+    e.precedent = fenetre->ButtonRecule->isEnabled();
+    e.erreurs = erreurs;
+    return e;
+}
+
+Etat TestPresentation::Pas(Moyen moyen, const Touche &touche, Focus focus, int depart, const QString &taille,
+                           const QByteArray &liste)
+{
+    NouvelleFenetre();
+    Prepare(liste);
+    if (depart > 0) {
+        NarrationPos = depart - 1;
+        fenetre->ButtonAvance->click();
+    }
+    // Text typed in the comment pane and not saved: stepping drops it.
+    fenetre->MemoNarraComment->setFocus();
+    QTest::keyClicks(fenetre->MemoNarraComment, QStringLiteral("non enregistre "));
+    if (!taille.isNull()) {
+        fenetre->EditFontSize->setFocus();
+        fenetre->EditFontSize->selectAll();
+        QTest::keyClicks(fenetre->EditFontSize, taille);
+    }
+    if (focus != Focus::Taille || taille.isNull())
+        Donne(focus);
+    erreurs.clear();
+    auto *bouton = fenetre->findChild<QPushButton *>(QLatin1String(touche.bouton));
+    if (moyen == Moyen::Touche)
+        QTest::keyClick(QApplication::focusWidget(), touche.touche, touche.modificateurs);
+    else
+        QTest::mouseClick(bouton, Qt::LeftButton);
+    return EtatFenetre();
+}
+
+void TestPresentation::touchesCommeLesBoutons_data()
+{
+    QTest::addColumn<Qt::Key>("touche");
+    QTest::addColumn<Qt::KeyboardModifiers>("modificateurs");
+    QTest::addColumn<QString>("bouton");
+    QTest::addColumn<Focus>("focus");
+    QTest::addColumn<int>("depart");
+    QTest::addColumn<QString>("taille");  // typed into the size box first; null: nothing typed
+    QTest::addColumn<QByteArray>("liste");
+    QTest::addColumn<int>("position");
+
+    const Qt::KeyboardModifiers aucun = Qt::NoModifier;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const QString rien;
+    // key, focus, start, typed size, list: where it ends.
+    QTest::newRow("Pg suiv in the comment pane") << Qt::Key_PageDown << aucun << "ButtonAvance" << Focus::Commentaire
+                                                 << 1 << rien << TroisImages << 2;
+    QTest::newRow("Pg suiv before anything is shown") << Qt::Key_PageDown << aucun << "ButtonAvance"
+                                                      << Focus::Commentaire << 0 << rien << TroisImages << 1;
+    QTest::newRow("Pg préc in the comment pane") << Qt::Key_PageUp << aucun << "ButtonRecule" << Focus::Commentaire
+                                                 << 3 << rien << TroisImages << 2;
+    QTest::newRow("Ctrl+Fin in the comment pane") << Qt::Key_End << ctrl << "ButtonFin" << Focus::Commentaire << 1
+                                                  << rien << TroisImages << 3;
+    QTest::newRow("Ctrl+Début in the comment pane") << Qt::Key_Home << ctrl << "ButtonDebut"
+                                                    << Focus::Commentaire << 3 << rien << TroisImages << 1;
+    QTest::newRow("Pg suiv in the style box") << Qt::Key_PageDown << aucun << "ButtonAvance" << Focus::Style << 1
+                                              << rien << TroisImages << 2;
+    QTest::newRow("Ctrl+Début in a colour box") << Qt::Key_Home << ctrl << "ButtonDebut" << Focus::CouleurFond
+                                                << 2 << rien << TroisImages << 1;
+    QTest::newRow("Pg préc on the tab row") << Qt::Key_PageUp << aucun << "ButtonRecule" << Focus::Onglet << 2
+                                            << rien << TroisImages << 1;
+    QTest::newRow("Ctrl+Fin on a button") << Qt::Key_End << ctrl << "ButtonFin" << Focus::Suivant << 1 << rien
+                                          << TroisImages << 3;
+    QTest::newRow("keypad Pg suiv") << Qt::Key_PageDown << Qt::KeyboardModifiers(Qt::KeypadModifier)
+                                    << "ButtonAvance" << Focus::Commentaire << 1 << rien << TroisImages << 2;
+    // Disabled buttons: nothing happens, the typed text stays.
+    QTest::newRow("Pg suiv at the last entry") << Qt::Key_PageDown << aucun << "ButtonAvance"
+                                               << Focus::Commentaire << 3 << rien << TroisImages << 3;
+    QTest::newRow("Pg préc at the first entry") << Qt::Key_PageUp << aucun << "ButtonRecule"
+                                                << Focus::Commentaire << 1 << rien << TroisImages << 1;
+    QTest::newRow("Pg suiv at the last entry, size typed")
+        << Qt::Key_PageDown << aucun << "ButtonAvance" << Focus::Taille << 3 << "abc" << TroisImages << 3;
+    // The size box's exit rule runs first: a missing picture keeps the
+    // format controls, so what the rule did stays visible.
+    QTest::newRow("Pg suiv in the size box, valid size")
+        << Qt::Key_PageDown << aucun << "ButtonAvance" << Focus::Taille << 3 << " 30" << Liste << 4;
+    QTest::newRow("Pg suiv in the size box, invalid size")
+        << Qt::Key_PageDown << aucun << "ButtonAvance" << Focus::Taille << 3 << "abc" << Liste << 4;
+    QTest::newRow("Ctrl+Fin in the size box") << Qt::Key_End << ctrl << "ButtonFin" << Focus::Taille << 1 << "22"
+                                              << TroisImages << 3;
+    // The same message, the same half-done step.
+    QTest::newRow("Pg suiv onto a text file") << Qt::Key_PageDown << aucun << "ButtonAvance" << Focus::Commentaire
+                                              << 4 << rien << Liste << 5;
+}
+
+// The key does exactly what a click on its button does, from the same
+// state: position, entry shown, comment (the typed text lost or kept), size
+// box and its last valid size, button rule and messages.
+void TestPresentation::touchesCommeLesBoutons()
+{
+    QFETCH(Qt::Key, touche);
+    QFETCH(Qt::KeyboardModifiers, modificateurs);
+    QFETCH(QString, bouton);
+    QFETCH(Focus, focus);
+    QFETCH(int, depart);
+    QFETCH(QString, taille);
+    QFETCH(QByteArray, liste);
+    QFETCH(int, position);
+
+    const QByteArray nomBouton = bouton.toLatin1();
+    const Touche t{touche, modificateurs, nomBouton.constData()};
+    const Etat parClic = Pas(Moyen::Clic, t, focus, depart, taille, liste);
+    const Etat parTouche = Pas(Moyen::Touche, t, focus, depart, taille, liste);
+    QCOMPARE(parTouche, parClic);
+    QCOMPARE(parTouche.position, position);
+
+    if (depart == position && depart > 0)
+        QVERIFY2(parTouche.commentaire.startsWith(QStringLiteral("non enregistre")), "the typed text was lost");
+    if (QTest::currentDataTag() == QByteArray("Pg suiv in the size box, valid size")) {
+        QCOMPARE(parTouche.taille, QStringLiteral(" 30"));
+        QCOMPARE(parTouche.tag, 30);
+    }
+    if (QTest::currentDataTag() == QByteArray("Pg suiv in the size box, invalid size"))
+        QCOMPARE(parTouche.taille, QStringLiteral("12"));
+    if (QTest::currentDataTag() == QByteArray("Pg suiv onto a text file"))
+        QCOMPARE(parTouche.erreurs, QStringList{"Unknown picture extension"});
+}
+
+void TestPresentation::autresTouchesEditent_data()
+{
+    QTest::addColumn<Qt::Key>("touche");
+    QTest::addColumn<Qt::KeyboardModifiers>("modificateurs");
+    QTest::addColumn<int>("curseur");  // where the cursor ends in "abc\ndef"
+
+    QTest::newRow("Début") << Qt::Key_Home << Qt::KeyboardModifiers() << 4;
+    QTest::newRow("Fin") << Qt::Key_End << Qt::KeyboardModifiers() << 7;
+    QTest::newRow("Ctrl+Flèche haut") << Qt::Key_Up << Qt::KeyboardModifiers(Qt::ControlModifier) << -1;
+    QTest::newRow("Maj+Pg suiv") << Qt::Key_PageDown << Qt::KeyboardModifiers(Qt::ShiftModifier) << -1;
+    QTest::newRow("Maj+Ctrl+Début") << Qt::Key_Home
+                                   << Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier) << 0;
+    QTest::newRow("Ctrl+Pg suiv") << Qt::Key_PageDown << Qt::KeyboardModifiers(Qt::ControlModifier) << -1;
+}
+
+// In the comment pane, every other key edits or moves as before and no
+// step is taken.
+void TestPresentation::autresTouchesEditent()
+{
+    QFETCH(Qt::Key, touche);
+    QFETCH(Qt::KeyboardModifiers, modificateurs);
+    QFETCH(int, curseur);
+
+    Prepare(TroisImages);
+    fenetre->ButtonAvance->click();
+    fenetre->ButtonAvance->click();
+    fenetre->MemoNarraComment->setPlainText(QStringLiteral("abc\ndef"));
+    fenetre->MemoNarraComment->setFocus();
+    QTextCursor c = fenetre->MemoNarraComment->textCursor();
+    c.setPosition(5);
+    fenetre->MemoNarraComment->setTextCursor(c);
+
+    QTest::keyClick(fenetre->MemoNarraComment, touche, modificateurs);
+    QCOMPARE(NarrationPos, 2);
+    QCOMPARE(fenetre->LabelGauche->text(), QStringLiteral("vert.jpg"));
+    QCOMPARE(fenetre->MemoNarraComment->toPlainText(), QStringLiteral("abc\ndef"));
+    if (curseur >= 0)
+        QCOMPARE(fenetre->MemoNarraComment->textCursor().position(), curseur);
+    QTest::keyClicks(fenetre->MemoNarraComment, QStringLiteral("x"));
+    QVERIFY(fenetre->MemoNarraComment->toPlainText().contains(QLatin1Char('x')));
+    QCOMPARE(erreurs, QStringList());
+}
+
+// Elsewhere than on the Narration tab, the keys are the controls' own.
+void TestPresentation::touchesHorsDeLOnglet()
+{
+    Prepare("rouge.png\r\nvert.jpg\r\n");
+    fenetre->ButtonAvance->click();
+    fenetre->PageControl1->setCurrentWidget(fenetre->TSFichier);
+    fenetre->MemoDefinirNarration->setFocus();
+    QTest::keyClick(fenetre->MemoDefinirNarration, Qt::Key_PageDown);
+    QTest::keyClick(fenetre->MemoDefinirNarration, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(fenetre->MemoDefinirNarration, Qt::Key_F5);
+    QCOMPARE(NarrationPos, 1);
+    QVERIFY(!Presentation());
+}
+
+void TestPresentation::infobulles()
+{
+    const struct
+    {
+        QPushButton *bouton;
+        const char *texte;
+    } attendus[] = {
+        {fenetre->ButtonDebut, "Début (Ctrl+Début)"},
+        {fenetre->ButtonRecule, "Précédent (Pg préc)"},
+        {fenetre->ButtonAvance, "Suivant (Pg suiv)"},
+        {fenetre->ButtonFin, "Fin (Ctrl+Fin)"},
+        {fenetre->ButtonPresenter, "Présenter la narration en plein écran (F5)"},
+    };
+    for (const auto &a : attendus)
+        QCOMPARE(a.bouton->toolTip(), QString::fromUtf8(a.texte));
+}
+
+// "Présenter" takes room nothing else of the tab uses, the name under the
+// picture included (it grows from x 572 to the right), and shows its caption.
+void TestPresentation::boutonPresenterALaPlaceLibre()
+{
+    QPushButton *bouton = fenetre->ButtonPresenter;
+    QCOMPARE(bouton->parentWidget(), fenetre->TSNarration);
+    QCOMPARE(bouton->text(), QStringLiteral("Présenter"));
+    QVERIFY(bouton->isEnabled());
+    const QRect place = bouton->geometry();
+    QVERIFY(fenetre->TSNarration->rect().contains(place));
+    for (QWidget *autre : fenetre->TSNarration->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (autre != bouton && autre != fenetre->LabelGauche)
+            QVERIFY2(!autre->geometry().intersects(place), qPrintable(autre->objectName()));
+    }
+    QVERIFY(place.right() < fenetre->LabelGauche->x());
+    QVERIFY(bouton->fontMetrics().horizontalAdvance(bouton->text()) < bouton->width());
+}
+
+TPresentation *TestPresentation::Presentation() const
+{
+    for (TPresentation *p : fenetre->findChildren<TPresentation *>()) {
+        if (p->isVisible())
+            return p;
+    }
+    return nullptr;
+}
+
+TPresentation *TestPresentation::Presente()
+{
+    fenetre->MemoNarraComment->setFocus();
+    QTest::keyClick(fenetre->MemoNarraComment, Qt::Key_F5);
+    return Presentation();
+}
+
+void TestPresentation::presentationOuvreALEntreeCourante_data()
+{
+    QTest::addColumn<int>("depart");      // NarrationPos before
+    QTest::addColumn<bool>("parBouton");  // "Présenter" rather than F5
+    QTest::addColumn<int>("position");    // where the show opens
+    QTest::addColumn<QString>("commentaire");
+
+    QTest::newRow("F5 at entry 2") << 2 << false << 2 << "Le jardin.";
+    QTest::newRow("button at entry 3") << 3 << true << 3 << "La mer.";
+    QTest::newRow("nothing shown yet: the first") << 0 << false << 1 << "Le port.\nAu matin.";
+    QTest::newRow("list shortened: the last") << 9 << true << 5 << "";
+}
+
+void TestPresentation::presentationOuvreALEntreeCourante()
+{
+    QFETCH(int, depart);
+    QFETCH(bool, parBouton);
+    QFETCH(int, position);
+    QFETCH(QString, commentaire);
+
+    Prepare(Liste);
+    if (depart > 0 && depart <= 5) {
+        NarrationPos = depart - 1;
+        fenetre->ButtonAvance->click();
+    } else {
+        NarrationPos = depart;
+    }
+    if (parBouton)
+        QTest::mouseClick(fenetre->ButtonPresenter, Qt::LeftButton);
+    else
+        Presente();
+    TPresentation *p = Presentation();
+    QVERIFY(p);
+    QVERIFY(p->isWindow());
+    QVERIFY(p->windowState() & Qt::WindowFullScreen);
+    QCOMPARE(p->Position(), position);
+    QCOMPARE(p->Commentaire(), commentaire);
+    QCOMPARE(erreurs, QStringList());
+}
+
+void TestPresentation::pasDeLaPresentation_data()
+{
+    QTest::addColumn<int>("depart");
+    QTest::addColumn<QList<int>>("touches");  // Qt::Key values; 1 is a wheel notch down, -1 up
+    QTest::addColumn<int>("position");
+
+    using L = QList<int>;
+    QTest::newRow("Pg suiv") << 1 << L{Qt::Key_PageDown} << 2;
+    QTest::newRow("right, down, space") << 1 << L{Qt::Key_Right, Qt::Key_Down, Qt::Key_Space} << 4;
+    QTest::newRow("Pg préc") << 3 << L{Qt::Key_PageUp} << 2;
+    QTest::newRow("left, up, backspace") << 5 << L{Qt::Key_Left, Qt::Key_Up, Qt::Key_Backspace} << 2;
+    QTest::newRow("Fin then Début") << 2 << L{Qt::Key_End, Qt::Key_Home} << 1;
+    QTest::newRow("Fin") << 2 << L{Qt::Key_End} << 5;
+    QTest::newRow("no further than the last") << 4 << L{Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageDown} << 5;
+    QTest::newRow("no further back than the first") << 2 << L{Qt::Key_PageUp, Qt::Key_Left} << 1;
+    QTest::newRow("wheel down twice, up once") << 1 << L{1, 1, -1} << 2;
+    QTest::newRow("other keys do nothing") << 2 << L{Qt::Key_A, Qt::Key_Return, Qt::Key_Tab} << 2;
+}
+
+void TestPresentation::pasDeLaPresentation()
+{
+    QFETCH(int, depart);
+    QFETCH(QList<int>, touches);
+    QFETCH(int, position);
+
+    Prepare(Liste);
+    NarrationPos = depart - 1;
+    fenetre->ButtonAvance->click();
+    erreurs.clear();
+    TPresentation *p = Presente();
+    QVERIFY(p);
+    for (int t : touches) {
+        if (t == 1 || t == -1) {
+            const QPointF centre = QPointF(p->rect().center());
+            QWheelEvent roue(centre, p->mapToGlobal(centre), QPoint(), QPoint(0, -120 * t), Qt::NoButton,
+                             Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(p, &roue);
+        } else {
+            QTest::keyClick(p, Qt::Key(t));
+        }
+    }
+    QCOMPARE(p->Position(), position);
+    QVERIFY(p->isVisible());
+    QCOMPARE(NarrationPos, depart);  // the window waits
+    QCOMPARE(erreurs, QStringList());
+}
+
+void TestPresentation::retourALEntreeAtteinte_data()
+{
+    QTest::addColumn<Qt::Key>("sortie");
+    QTest::newRow("Escape") << Qt::Key_Escape;
+    QTest::newRow("F5") << Qt::Key_F5;
+}
+
+// The window shows the entry reached as "Suivant" would have: picture,
+// name, format, comment and the button rule.
+void TestPresentation::retourALEntreeAtteinte()
+{
+    QFETCH(Qt::Key, sortie);
+
+    Prepare(Liste);
+    fenetre->ButtonAvance->click();
+    TPresentation *p = Presente();
+    QVERIFY(p);
+    QTest::keyClick(p, Qt::Key_PageDown);
+    QTest::keyClick(p, Qt::Key_PageDown);
+    QTest::keyClick(p, sortie);
+    QVERIFY(!Presentation());
+    QCOMPARE(NarrationPos, 3);
+    QCOMPARE(fenetre->LabelGauche->text(), QStringLiteral("bleu.png"));
+    QCOMPARE(fenetre->MemoNarraComment->toPlainText(), QStringLiteral("La mer."));
+    QCOMPARE(fenetre->Image1->Picture().size(), QSize(120, 160));
+    QVERIFY(fenetre->ButtonAvance->isEnabled());
+    QVERIFY(fenetre->ButtonRecule->isEnabled());
+    QCOMPARE(erreurs, QStringList());
+    // The same reached with "Suivant" in a window of its own.
+    const Etat apresShow = EtatFenetre();
+    NouvelleFenetre();
+    Prepare(Liste);
+    for (int i = 0; i < 3; ++i)
+        fenetre->ButtonAvance->click();
+    QCOMPARE(EtatFenetre(), apresShow);
+
+    // Back at a text file: its message is raised in the window, once the
+    // show is gone; as with "Suivant", the position has moved, the previous
+    // entry stays on screen and the button rule is not applied.
+    p = Presente();
+    QVERIFY(p);
+    QTest::keyClick(p, Qt::Key_End);
+    QCOMPARE(erreurs, QStringList());
+    QTest::keyClick(p, sortie);
+    QVERIFY(!Presentation());
+    QCOMPARE(erreurs, QStringList{"Unknown picture extension"});
+    QCOMPARE(NarrationPos, 5);
+    QCOMPARE(fenetre->LabelGauche->text(), QStringLiteral("bleu.png"));
+    QVERIFY(fenetre->ButtonAvance->isEnabled());
+}
+
+// A show that ends where it began leaves the window as it was: "Suivant"
+// at the last entry shows nothing again either.
+void TestPresentation::retourSurPlaceGardeLeTexteTape()
+{
+    Prepare(Liste);
+    fenetre->ButtonAvance->click();
+    fenetre->ButtonAvance->click();
+    fenetre->MemoNarraComment->setFocus();
+    QTest::keyClicks(fenetre->MemoNarraComment, QStringLiteral("en cours "));
+    TPresentation *p = Presente();
+    QVERIFY(p);
+    QTest::keyClick(p, Qt::Key_PageDown);
+    QTest::keyClick(p, Qt::Key_PageUp);
+    QTest::keyClick(p, Qt::Key_Escape);
+    QCOMPARE(NarrationPos, 2);
+    QCOMPARE(fenetre->MemoNarraComment->toPlainText(), QStringLiteral("en cours Le jardin."));
+    QCOMPARE(erreurs, QStringList());
+}
+
+// Neither shows a dialog: the message is drawn, and stepping goes on.
+void TestPresentation::imageManquanteEtIllisible()
+{
+    EcrisOctets(Chemin("abime.jpg"), QByteArray("\xFF\xD8\xFF\xE0 pas un JPEG"));
+    Prepare("rouge.png\r\nabsent.png\r\nnotes.txt\r\nabime.jpg\r\nvert.jpg\r\n");
+    TPresentation *p = Presente();
+    QVERIFY(p);
+
+    QTest::keyClick(p, Qt::Key_PageDown);
+    QCOMPARE(p->Position(), 2);
+    QVERIFY(p->Picture().isNull());
+    QCOMPARE(p->Message(), QString());
+    QCOMPARE(p->Commentaire(), QStringLiteral("Manque le fichier de l'image\n\"%1\".\n"
+                                              "Modifier la narration ou ajouter le fichier de l'image.\n")
+                                   .arg(QDir::toNativeSeparators(Chemin("absent.png"))));
+    QCOMPARE(p->CouleurFond(), QColor(192, 192, 192));
+    QCOMPARE(p->CouleurTexte(), QColor(0, 0, 0));
+    QCOMPARE(p->PoliceTexte().pointSize(), 12);
+
+    QTest::keyClick(p, Qt::Key_PageDown);
+    QCOMPARE(p->Position(), 3);
+    QVERIFY(p->Picture().isNull());
+    QVERIFY2(p->Message().startsWith(QStringLiteral("Unknown picture extension.")), qPrintable(p->Message()));
+
+    QTest::keyClick(p, Qt::Key_PageDown);
+    QCOMPARE(p->Position(), 4);
+    QVERIFY(p->Picture().isNull());
+    QString attendu = MessageDeChargement(Chemin("abime.jpg"));
+    QVERIFY(!attendu.isEmpty());
+    if (!attendu.endsWith(QLatin1Char('.')))
+        attendu += QLatin1Char('.');
+    QCOMPARE(p->Message().section(QLatin1Char('\n'), 0, 0), attendu);
+
+    // The message is on the screen, where the picture would be.
+    const QImage vue = p->grab().toImage();
+    bool clair = false;
+    for (int y = 0; y < vue.height() && !clair; y += 2) {
+        for (int x = 0; x < vue.width() && !clair; ++x)
+            clair = qGray(vue.pixel(x, y)) > 128;
+    }
+    QVERIFY2(clair, "no text drawn");
+
+    QTest::keyClick(p, Qt::Key_PageDown);
+    QCOMPARE(p->Position(), 5);
+    QVERIFY(!p->Picture().isNull());
+    QCOMPARE(p->Message(), QString());
+    QVERIFY(p->isVisible());
+    QCOMPARE(erreurs, QStringList());
+    QCOMPARE(QApplication::activeModalWidget(), p);
+}
+
+// The comment is drawn in its saved format, by the viewer's rules: the
+// style named letter case ignored, an invalid size is 12.
+void TestPresentation::formatDuCommentaire()
+{
+    EcrisOctets(Chemin("vert.jpg.format"), "grand\r\nitalique\r\n255\r\n15793151\r\n");
+    Prepare(Liste);
+    TPresentation *p = Presente();
+    QVERIFY(p);
+    QCOMPARE(p->Commentaire(), QStringLiteral("Le port.\nAu matin."));
+    QCOMPARE(p->PoliceTexte().pointSize(), 14);
+    QVERIFY(p->PoliceTexte().bold());
+    QVERIFY(!p->PoliceTexte().italic());
+    QCOMPARE(p->CouleurTexte(), QColor(255, 255, 255));
+    QCOMPARE(p->CouleurFond(), QColor(0, 0, 128));
+
+    const QImage vue = p->grab().toImage();
+    const QRect texte = p->RectCommentaire();
+    QVERIFY(!texte.isEmpty());
+    QVERIFY(!texte.intersects(p->RectImage()));
+    QCOMPARE(vue.pixelColor(texte.bottomRight() - QPoint(2, 2)), QColor(0, 0, 128));
+    bool blanc = false;
+    for (int y = texte.top(); y <= texte.bottom() && !blanc; ++y) {
+        for (int x = texte.left(); x <= texte.right() && !blanc; ++x)
+            blanc = vue.pixelColor(x, y) == QColor(255, 255, 255);
+    }
+    QVERIFY2(blanc, "the comment is not drawn in its colour");
+
+    QTest::keyClick(p, Qt::Key_PageDown);
+    QCOMPARE(p->PoliceTexte().pointSize(), 12);
+    QVERIFY(!p->PoliceTexte().bold());
+    QVERIFY(p->PoliceTexte().italic());
+    QCOMPARE(p->CouleurTexte(), QColor(255, 0, 0));
+    QCOMPARE(p->CouleurFond(), QColor(255, 251, 240));
+    // No format file: the defaults.
+    QTest::keyClick(p, Qt::Key_PageDown);
+    QCOMPARE(p->PoliceTexte().pointSize(), 12);
+    QCOMPARE(p->CouleurTexte(), QColor(0, 0, 0));
+    QCOMPARE(p->CouleurFond(), QColor(192, 192, 192));
+}
+
+// Small pictures are enlarged to what the screen leaves, proportions kept,
+// a tall one beside its comment, a wide one above it.
+void TestPresentation::imageAgrandieProportions()
+{
+    EcrisOctets(Chemin("vert.jpg.txt"), "");
+    Prepare(TroisImages);
+    TPresentation *p = Presente();
+    QVERIFY(p);
+    const QSize ecran = p->size();
+    const QImage vue = p->grab().toImage();
+
+    const auto verifie = [&](QSize origine) {
+        const QRect r = p->RectImage();
+        QVERIFY2(r.width() > origine.width(), "not enlarged");
+        QVERIFY(qAbs(double(r.width()) / r.height() - double(origine.width()) / origine.height()) < 0.02);
+        QVERIFY(QRect(QPoint(), ecran).contains(r));
+    };
+    verifie(QSize(160, 120));
+    QVERIFY(p->RectCommentaire().top() > p->RectImage().bottom());  // beneath
+    QCOMPARE(vue.pixelColor(p->RectImage().center()), QColor(255, 0, 0));
+
+    // No comment: the whole screen, one side touching the edges.
+    QTest::keyClick(p, Qt::Key_PageDown);
+    QVERIFY(p->RectCommentaire().isEmpty());
+    verifie(QSize(320, 240));
+    QVERIFY(p->RectImage().width() == ecran.width() || p->RectImage().height() == ecran.height());
+
+    QTest::keyClick(p, Qt::Key_PageDown);
+    verifie(QSize(120, 160));
+    QVERIFY(p->RectCommentaire().left() > p->RectImage().right());  // beside
+    QVERIFY(p->RectImage().height() == ecran.height() || p->RectImage().width() == p->RectCommentaire().left());
+}
+
+// Every file of the folder and of the configuration keeps its bytes and
+// times, and none is added, whatever the show meets.
+void TestPresentation::rienNEstEcrit()
+{
+    const auto releve = [this] {
+        QStringList lignes;
+        for (const QString &racine : {temp->path(), maison.path()}) {
+            QDirIterator i(racine, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                           QDirIterator::Subdirectories);
+            while (i.hasNext()) {
+                const QFileInfo f(i.next());
+                lignes << f.filePath() + QLatin1Char(' ') + QString::number(f.size()) + QLatin1Char(' ')
+                              + QString::number(f.lastModified().toMSecsSinceEpoch()) + QLatin1Char(' ')
+                              + QString::fromLatin1(LisOctets(f.filePath()).toBase64());
+            }
+        }
+        lignes.sort();
+        return lignes;
+    };
+    Prepare(Liste);
+    fenetre->ButtonAvance->click();
+    const QStringList avant = releve();
+    TPresentation *p = Presente();
+    QVERIFY(p);
+    for (Qt::Key t : {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_Home,
+                      Qt::Key_End, Qt::Key_Escape})
+        QTest::keyClick(p, t);
+    QCOMPARE(releve(), avant);
+}
+
+void TestPresentation::sansEntreesRienNeSePasse()
+{
+    Prepare(QByteArray());
+    QVERIFY(!Presente());
+    QTest::mouseClick(fenetre->ButtonPresenter, Qt::LeftButton);
+    QVERIFY(!Presentation());
+    QCOMPARE(NarrationPos, 0);
+    QCOMPARE(erreurs, QStringList());
+}
+
+QTEST_MAIN(TestPresentation)
+#include "tst_presentation.moc"

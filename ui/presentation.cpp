@@ -1,0 +1,347 @@
+#include "ui/presentation.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <exception>
+#include <optional>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QScreen>
+#include <QWheelEvent>
+
+#include "storage/commentaire.h"
+#include "storage/entiers.h"
+#include "storage/fichiers.h"
+#include "storage/narration.h"
+#include "ui/chargement.h"
+#include "ui/controles.h"
+#include "ui/garde.h"
+#include "ui/memo.h"
+#include "ui/prechargement.h"
+
+namespace {
+
+// The bounds the viewer draws font sizes within: Qt refuses sizes below 1,
+// and a huge size only rasterises glyphs larger than the screen.
+constexpr int PlusPetiteTaille = 1;
+constexpr int PlusGrandeTaille = 1000;
+
+// Room left around the comment's text, in pixels.
+constexpr int Marge = 24;
+
+// One wheel notch, in eighths of a degree.
+constexpr int CranRoue = 120;
+
+std::string CheminVoisin(const std::string &dossier, const std::string &entree)
+{
+    return entree.empty() ? std::string() : CheminImage(dossier, entree);
+}
+
+// Stored text for drawing: CR LF and lone CR are line breaks too.
+QString Lignes(const std::string &octets)
+{
+    QString texte = TexteOctets(octets);
+    texte.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    texte.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return texte;
+}
+
+// An error's message as the error dialog words it: with a full stop.
+QString PhraseErreur(const char *quoi)
+{
+    QString message = QString::fromUtf8(quoi);
+    if (!message.isEmpty() && !message.endsWith(QLatin1Char('.')))
+        message += QLatin1Char('.');
+    return message;
+}
+
+double Echelle(QSize image, QSize place)
+{
+    if (image.isEmpty() || place.isEmpty())
+        return 0;
+    return std::min(double(place.width()) / image.width(), double(place.height()) / image.height());
+}
+
+} // namespace
+
+TPresentation::TPresentation(QWidget *parent, const std::string &texte, const std::string &dossier, int position,
+                             QScreen *ecran)
+    : QWidget(parent, Qt::Window), texte(texte), dossier(dossier), nombre(NombreEntrees(texte)),
+      position(std::clamp(position, 1, std::max(1, NombreEntrees(texte))))
+{
+    setObjectName(QStringLiteral("Presentation"));
+    setWindowTitle(QStringLiteral("Palimbo"));
+    // The window behind waits: its narration and folder are the show's.
+    setWindowModality(Qt::ApplicationModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::BlankCursor);
+    if (!ecran)
+        ecran = QGuiApplication::primaryScreen();
+    if (ecran) {
+        setGeometry(ecran->geometry());
+        cadre = (QSizeF(ecran->size()) * ecran->devicePixelRatio()).toSize();
+    } else {
+        resize(1024, 768);
+        cadre = size();
+    }
+    prechargement = new Prechargement(this, cadre);
+}
+
+TPresentation::~TPresentation() = default;
+
+void TPresentation::Demarre()
+{
+    Montre();
+    showFullScreen();
+    raise();
+    activateWindow();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void TPresentation::Avance()
+{
+    if (position < nombre) {
+        ++position;
+        Montre();
+    }
+}
+
+void TPresentation::Recule()
+{
+    if (position > 1) {
+        --position;
+        Montre();
+    }
+}
+
+void TPresentation::Debut()
+{
+    if (position != 1 && nombre >= 1) {
+        position = 1;
+        Montre();
+    }
+}
+
+void TPresentation::Fin()
+{
+    if (position != nombre && nombre >= 1) {
+        position = nombre;
+        Montre();
+    }
+}
+
+QImage TPresentation::ChargeImage(const std::string &chemin)
+{
+    // As the viewer does: the file is opened and its kind checked first; a
+    // picture decoded in the background serves only for the same file.
+    const IdentiteFichier identite = VerifieImage(chemin);
+    std::optional<QImage> decodee = prechargement->Prends(chemin, identite);
+    if (!decodee) {
+        IdentiteFichier lue;
+        decodee = ChargeImageAffichee(chemin, lue, cadre);
+        prechargement->Garde(chemin, lue, *decodee);
+    }
+    return *decodee;
+}
+
+// Every error ends up as text on the screen: a dialog over a show would
+// stop the story, and the next entry may well be fine.
+void TPresentation::Montre()
+{
+    const EntreesAutour entrees = TrouveEntreesAutour(texte, position);
+    const std::string chemin = CheminImage(dossier, entrees.courante);
+    const std::string suivant = CheminVoisin(dossier, entrees.suivante);
+    const std::string precedent = CheminVoisin(dossier, entrees.precedente);
+    prechargement->Retiens({chemin, suivant, precedent});
+
+    image = QImage();
+    message.clear();
+    FormatCommentaire format;
+    if (FileExistsUTF8(chemin)) {
+        try {
+            image = ChargeImage(chemin);
+        } catch (const std::exception &e) {
+            message = PhraseErreur(e.what()) + QStringLiteral("\n\"") + TexteOctets(chemin) + QLatin1Char('"');
+        } catch (...) {
+            message = QStringLiteral("Unknown error.");
+        }
+        try {
+            if (const std::optional<FormatCommentaire> lu = LisFormat(chemin))
+                format = *lu;
+            commentaire = Lignes(LisCommentaire(chemin).value_or(std::string()));
+        } catch (const std::exception &e) {
+            format = FormatCommentaire();
+            commentaire = PhraseErreur(e.what());
+        }
+    } else {
+        // The viewer's three lines, in the default format.
+        commentaire = Lignes("Manque le fichier de l'image\r\n\"" + chemin
+                             + "\".\r\nModifier la narration ou ajouter le fichier de l'image.\r\n");
+    }
+
+    // The viewer's rules: an invalid size is 12, the style is named letter
+    // case ignored, colours as the colour boxes give them.
+    police = QFont(QApplication::font().family());
+    police.setStyleHint(QFont::AnyStyle);
+    const std::int32_t taille = EntierTexte(format.taille).value_or(12);
+    police.setPointSize(std::clamp<std::int32_t>(taille, PlusPetiteTaille, PlusGrandeTaille));
+    const int style = IndexStyle(format.style);
+    police.setBold(style == 1 || style == 3);
+    police.setItalic(style == 2 || style == 3);
+    couleurTexte = CouleurQt(format.police, QPalette::Text);
+    couleurFond = CouleurQt(format.fond, QPalette::Base);
+
+    Dispose();
+    update();
+    // The next entry first: that is where a story goes.
+    prechargement->Precharge({suivant, precedent});
+}
+
+// The picture takes what the comment leaves: a band beneath, as high as the
+// text needs up to two fifths of the screen, or a column beside, three tenths
+// wide, whichever shows the picture larger. Without a comment the picture
+// has the whole screen; without a picture the text has it.
+void TPresentation::Dispose()
+{
+    const QRect ecran = rect();
+    rectImage = QRect();
+    rectCommentaire = QRect();
+    imageDessinee = QImage();
+    const bool avecTexte = !commentaire.trimmed().isEmpty();
+    QRect zoneImage;
+    if (image.isNull() && message.isEmpty()) {
+        rectCommentaire = ecran;
+    } else if (!avecTexte) {
+        zoneImage = ecran;
+    } else {
+        const QFontMetrics mesure(police, this);
+        const int hauteurTexte =
+            mesure.boundingRect(QRect(0, 0, std::max(1, ecran.width() - 2 * Marge), INT_MAX / 2),
+                                Qt::TextWordWrap | Qt::TextExpandTabs, commentaire)
+                .height()
+            + 2 * Marge;
+        const int bande = std::min(hauteurTexte, ecran.height() * 2 / 5);
+        const int colonne = ecran.width() * 3 / 10;
+        const QRect dessous(ecran.left(), ecran.top(), ecran.width(), ecran.height() - bande);
+        const QRect cote(ecran.left(), ecran.top(), ecran.width() - colonne, ecran.height());
+        if (!image.isNull() && Echelle(image.size(), cote.size()) > Echelle(image.size(), dessous.size())) {
+            zoneImage = cote;
+            rectCommentaire = QRect(cote.right() + 1, ecran.top(), colonne, ecran.height());
+        } else {
+            zoneImage = dessous;
+            rectCommentaire = QRect(ecran.left(), dessous.bottom() + 1, ecran.width(), bande);
+        }
+    }
+    rectMessage = zoneImage;
+    if (image.isNull() || zoneImage.isEmpty())
+        return;
+
+    // Scaled once per entry, smoothly, enlarged if need be, at the screen's
+    // own pixels; painting then only copies.
+    const qreal ratio = devicePixelRatioF();
+    const QSize place = (QSizeF(zoneImage.size()) * ratio).toSize();
+    const QSize taille = image.size().scaled(place, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    imageDessinee = taille == image.size() ? image
+                                           : image.scaled(taille, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    imageDessinee.setDevicePixelRatio(ratio);
+    const QSize logique = (QSizeF(taille) / ratio).toSize();
+    rectImage = QRect(QPoint(), logique);
+    rectImage.moveCenter(zoneImage.center());
+}
+
+void TPresentation::paintEvent(QPaintEvent *)
+{
+    QPainter peintre(this);
+    peintre.fillRect(rect(), Qt::black);
+    if (!imageDessinee.isNull())
+        peintre.drawImage(rectImage.topLeft(), imageDessinee);
+    if (!message.isEmpty()) {
+        peintre.setPen(Qt::white);
+        QFont grande = font();
+        grande.setPointSize(16);
+        peintre.setFont(grande);
+        peintre.drawText(rectMessage.adjusted(Marge, Marge, -Marge, -Marge),
+                         Qt::AlignCenter | Qt::TextWordWrap, message);
+    }
+    if (!rectCommentaire.isEmpty()) {
+        peintre.fillRect(rectCommentaire, couleurFond);
+        peintre.setPen(couleurTexte);
+        peintre.setFont(police);
+        peintre.drawText(rectCommentaire.adjusted(Marge, Marge, -Marge, -Marge),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextExpandTabs, commentaire);
+    }
+}
+
+void TPresentation::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    Dispose();
+}
+
+void TPresentation::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_PageDown:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+    case Qt::Key_Space:
+        Protege([this] { Avance(); });
+        break;
+    case Qt::Key_PageUp:
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Backspace:
+        Protege([this] { Recule(); });
+        break;
+    case Qt::Key_Home:
+        Protege([this] { Debut(); });
+        break;
+    case Qt::Key_End:
+        Protege([this] { Fin(); });
+        break;
+    case Qt::Key_Escape:
+    case Qt::Key_F5:
+        close();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void TPresentation::wheelEvent(QWheelEvent *event)
+{
+    // Touchpads report small turns: a step per whole notch.
+    roue += event->angleDelta().y();
+    while (roue >= CranRoue) {
+        roue -= CranRoue;
+        Protege([this] { Recule(); });
+    }
+    while (roue <= -CranRoue) {
+        roue += CranRoue;
+        Protege([this] { Avance(); });
+    }
+    event->accept();
+}
+
+void TPresentation::closeEvent(QCloseEvent *event)
+{
+    // The window behind takes over once the show is off the screen, so that
+    // any error it meets is shown over the window, not over the show.
+    if (!termine) {
+        termine = true;
+        hide();
+        emit Termine(position);
+    }
+    event->accept();
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The full-screen show: a narration told one entry at a time, each picture
+// as large as the screen allows and its comment in its saved format. It
+// reads the narration, the pictures and the side files, and writes nothing.
+
+#include <string>
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+class Prechargement;
+class QScreen;
+
+class TPresentation : public QWidget
+{
+    Q_OBJECT
+public:
+    // A top-level window over `parent`, for this narration text and working
+    // folder, at `position` (1 to the entry count). `ecran` is the screen it
+    // covers; pictures are decoded at its size. Nothing shows before Demarre.
+    TPresentation(QWidget *parent, const std::string &texte, const std::string &dossier, int position,
+                  QScreen *ecran);
+    ~TPresentation() override;
+
+    // Covers the screen and shows the entry at the starting position.
+    void Demarre();
+
+    // Steps; each one that moves shows the new entry, none raises.
+    void Avance();
+    void Recule();
+    void Debut();
+    void Fin();
+
+    // What is on screen: the position, the picture as decoded (null when
+    // there is none), the message shown in its place ("" when none), and
+    // the text shown as the comment.
+    int Position() const { return position; }
+    const QImage &Picture() const { return image; }
+    const QString &Message() const { return message; }
+    const QString &Commentaire() const { return commentaire; }
+    // The comment's format as drawn.
+    const QFont &PoliceTexte() const { return police; }
+    QColor CouleurTexte() const { return couleurTexte; }
+    QColor CouleurFond() const { return couleurFond; }
+    // Where the picture and the comment are drawn, in the window.
+    QRect RectImage() const { return rectImage; }
+    QRect RectCommentaire() const { return rectCommentaire; }
+
+    // The decodes of the neighbours, for tests and tools.
+    Prechargement *PrechargementShow() const { return prechargement; }
+
+signals:
+    // The show ended (Escape, F5 or the window closed) at this position; sent
+    // once, after the show left the screen.
+    void Termine(int position);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // Reads and shows the entry at `position`; errors become text on screen.
+    void Montre();
+    // The picture of this path, from the background decode when it holds
+    // the same file; throws as ChargeImageAffichee.
+    QImage ChargeImage(const std::string &chemin);
+    // Splits the screen between picture and comment and scales the picture.
+    void Dispose();
+
+    std::string texte;
+    std::string dossier;
+    int nombre = 0;
+    int position = 1;
+    QSize cadre;  // decode size, in device pixels
+    Prechargement *prechargement = nullptr;
+
+    QImage image;
+    QImage imageDessinee;  // image at the size of rectImage, in device pixels
+    QString message;
+    QString commentaire;
+    QFont police;
+    QColor couleurTexte;
+    QColor couleurFond;
+    QRect rectImage;
+    QRect rectCommentaire;
+    QRect rectMessage;  // where a picture's error is written
+    int roue = 0;  // wheel turn not yet made into a step, in eighths of a degree
+    bool termine = false;
+};
