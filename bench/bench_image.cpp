@@ -28,6 +28,7 @@
 #include "ui/controles.h"
 #include "ui/garde.h"
 #include "ui/chargement.h"
+#include "ui/memo.h"
 #include "ui/tform1.h"
 
 namespace {
