@@ -3,7 +3,9 @@
 // the program idled for a moment, against the fastest whole-process JPEG
 // decode to that size, `djpeg -scale 1/8`; and the memory that stepping,
 // background decoding included, adds above the idle window, measured in a
-// child process.
+// child process. The same step in the full-screen show, on a 1920 x 1080
+// screen, against `djpeg -scale 1/4`, the whole-process decode nearest to
+// that size.
 //
 // Usage: bench_pas [benchmark flags] <inputs folder made by bench_entrees>
 // (started again by itself as: bench_pas --memoire <inputs folder>)
@@ -30,6 +32,7 @@
 #include "ui/garde.h"
 #include "ui/memo.h"
 #include "ui/chargement.h"
+#include "ui/presentation.h"
 #include "ui/tform1.h"
 
 namespace {
@@ -101,9 +104,69 @@ void Suivant(benchmark::State &state, TForm1 *form, int pause)
     }
 }
 
-void Djpeg(benchmark::State &state, const std::string &photo)
+// The show's counterpart of Montree: the entry's picture is in the show,
+// and the paint it asked for has been done.
+bool AttendsMontreePleinEcran(TPresentation *show, int position, qint64 avant, int limite)
 {
-    const std::vector<std::string> commande = {"djpeg", "-scale", "1/8", photo};
+    QElapsedTimer chrono;
+    chrono.start();
+    while (!(show->Position() == position && !show->Picture().isNull() && show->Picture().cacheKey() != avant)) {
+        if (erreurSignalee || !show->Message().isEmpty() || chrono.elapsed() > limite)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    QCoreApplication::processEvents();
+    return true;
+}
+
+// From Page Down to the next entry on the screen, in the show opened by
+// "Présenter" at the first entry, the user looking at each for `pause` ms.
+void PleinEcran(benchmark::State &state, TForm1 *form, int pause)
+{
+    erreurSignalee = false;
+    const int nombre = NombreEntrees(form->TexteNarration());
+    form->ButtonDebut->click();
+    form->ButtonPresenter->click();
+    TPresentation *show = form->findChild<TPresentation *>();
+    if (!show || !show->isVisible()) {
+        state.SkipWithError("\"Présenter\" did not open the show");
+        return;
+    }
+    if (show->size() != QSize(1920, 1080)) {
+        // The figure is named for that screen; another would measure another decode.
+        state.SkipWithError("the show's screen is not 1920 x 1080 (run on the offscreen platform)");
+        QTest::keyClick(show, Qt::Key_Escape);
+        return;
+    }
+    for (auto _ : state) {
+        if (show->Position() >= nombre) {
+            const qint64 avant = show->Picture().cacheKey();
+            QTest::keyClick(show, Qt::Key_Home);
+            if (!AttendsMontreePleinEcran(show, 1, avant, 5000)) {
+                state.SkipWithError("Home did not show the first entry");
+                break;
+            }
+        }
+        Regarde(pause);
+        const int position = show->Position() + 1;
+        const qint64 avant = show->Picture().cacheKey();
+        const auto debut = std::chrono::steady_clock::now();
+        QTest::keyClick(show, Qt::Key_PageDown);
+        const bool montree = AttendsMontreePleinEcran(show, position, avant, 5000);
+        const auto fin = std::chrono::steady_clock::now();
+        if (!montree) {
+            state.SkipWithError("Page Down did not show the next entry");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(fin - debut).count());
+    }
+    QTest::keyClick(show, Qt::Key_Escape);
+    Regarde(0);
+}
+
+void Djpeg(benchmark::State &state, const std::string &photo, const char *echelle)
+{
+    const std::vector<std::string> commande = {"djpeg", "-scale", echelle, photo};
     LanceProcessus(commande);
     for (auto _ : state) {
         const double secondes = LanceProcessus(commande);
@@ -123,6 +186,20 @@ void Prepare(TForm1 &form, const std::string &entrees)
     form.AppliqueDossierTravail(entrees + "/pas");
     form.MemoDefinirNarration->SetOctets(LisFichier(entrees + "/pas/pas.narration"));
     Regarde(0);
+}
+
+// The offscreen platform's screen is 800 x 800 unless told otherwise; the
+// show is measured on a common full-HD screen.
+void EcranPleineHD(const std::string &entrees)
+{
+    const char *plateforme = std::getenv("QT_QPA_PLATFORM");
+    if (!plateforme || std::strcmp(plateforme, "offscreen") != 0)
+        return;
+    const std::string configuration = entrees + "/ecran_1920x1080.json";
+    std::ofstream(configuration)
+        << "{\"screens\": [{\"name\": \"Ecran\", \"x\": 0, \"y\": 0, \"width\": 1920, \"height\": 1080,"
+           " \"logicalDpi\": 96, \"logicalBpi\": 96, \"dpr\": 1}]}\n";
+    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + configuration).c_str(), 1);
 }
 
 // Child mode: how many kB the peak resident size grows, above the idle
@@ -170,6 +247,7 @@ int main(int argc, char *argv[])
         benchmark::Initialize(&argc, argv);
     const std::string entrees = enfant ? std::string(argv[2]) : DossierEntrees(argc, argv);
     PlateformeHorsEcranParDefaut();
+    EcranPleineHD(entrees);
     IsoleMaison(entrees);
     QApplication app(argc, argv);
     DefinisFichierProgramme(QCoreApplication::applicationFilePath().toStdString());
@@ -179,7 +257,7 @@ int main(int argc, char *argv[])
         return MesureMemoire(form, entrees);
     Prepare(form, entrees);
 
-    benchmark::RegisterBenchmark("pas/djpeg_1_8", Djpeg, entrees + "/photo.jpg")
+    benchmark::RegisterBenchmark("pas/djpeg_1_8", Djpeg, entrees + "/photo.jpg", "1/8")
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(5)
@@ -195,6 +273,22 @@ int main(int argc, char *argv[])
         ->Iterations(7)
         ->Repetitions(3);
 
+    benchmark::RegisterBenchmark("pas/djpeg_1_4", Djpeg, entrees + "/photo.jpg", "1/4")
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(5)
+        ->Repetitions(5);
+    benchmark::RegisterBenchmark("pas/plein_ecran", PleinEcran, &form, 300)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(7)
+        ->Repetitions(3);
+    benchmark::RegisterBenchmark("pas/plein_ecran_sans_pause", PleinEcran, &form, 0)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(7)
+        ->Repetitions(3);
+
     benchmark::RegisterBenchmark("memoire/pas", Memoire, entrees)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
@@ -203,6 +297,10 @@ int main(int argc, char *argv[])
     return LanceFigures({
         {"Step to the next 24 MP JPEG at a person's pace", "pas/suivant", "pas/djpeg_1_8", Figure::Rapport, 0.3},
         {"Step to the next 24 MP JPEG without a pause", "pas/suivant_sans_pause", "pas/djpeg_1_8",
+         Figure::Information},
+        {"Step to the next 24 MP JPEG full screen (1920 x 1080) at a person's pace", "pas/plein_ecran",
+         "pas/djpeg_1_4", Figure::Rapport, 0.3},
+        {"Step to the next 24 MP JPEG full screen without a pause", "pas/plein_ecran_sans_pause", "pas/djpeg_1_4",
          Figure::Information},
         {"Extra memory while stepping through 24 MP JPEGs", "memoire/pas", "", Figure::Plafond, 10, "MB", "MB"},
     });

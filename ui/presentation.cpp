@@ -102,7 +102,6 @@ void TPresentation::Demarre()
 {
     Montre();
     showFullScreen();
-    raise();
     activateWindow();
     setFocus(Qt::OtherFocusReason);
 }

@@ -227,7 +227,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
         ButtonEnregistrerNarration, EditNomNarration,
         DirectoryEditFavori, ButtonEnregistreFavoris,
         ButtonAvance, MemoNarraComment, ButtonRecule, ButtonEnregistrerTexte, EditFontSize,
-        ComboBoxFontStyle, ButtonDebut, ButtonFin, ColorBoxPolice, ColorBoxFond, ButtonPresenter,
+        ComboBoxFontStyle, ButtonDebut, ButtonFin, ColorBoxPolice, ColorBoxFond,
     };
     for (std::size_t i = 1; i < std::size(ordre); ++i)
         setTabOrder(ordre[i - 1], ordre[i]);
@@ -337,6 +337,8 @@ void TForm1::CreeOngletNarration()
     ButtonFin = Bouton(page, "ButtonFin", 1052, 792, 150, 25, QStringLiteral("Fin"));
     // Between "Précédent" and the entry's name, where nothing else is drawn.
     ButtonPresenter = Bouton(page, "ButtonPresenter", 410, 786, 150, 25, QStringLiteral("Présenter"));
+    // Not a Tab stop, so the tab's keyboard order stays as it was; F5 is its key.
+    ButtonPresenter->setFocusPolicy(Qt::ClickFocus);
     // The keys that do the same from anywhere on the tab (see
     // TraiteToucheNarration), as French keyboards label them.
     ButtonDebut->setToolTip(QStringLiteral("Début (Ctrl+Début)"));
