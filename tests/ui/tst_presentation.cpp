@@ -265,49 +265,72 @@ void TestPresentation::touchesCommeLesBoutons_data()
     QTest::addColumn<QString>("taille");  // typed into the size box first; null: nothing typed
     QTest::addColumn<QByteArray>("liste");
     QTest::addColumn<int>("position");
+    // What the step must leave besides being the click's twin; unchecked
+    // when null, 0 or empty.
+    QTest::addColumn<QString>("tailleApres");
+    QTest::addColumn<int>("tagApres");
+    QTest::addColumn<QStringList>("erreursApres");
 
     const Qt::KeyboardModifiers aucun = Qt::NoModifier;
     const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
     const QString rien;
-    // key, focus, start, typed size, list: where it ends.
+    const QStringList aucuneErreur;
+    // key, focus, start, typed size, list: where it ends, then what it leaves.
     QTest::newRow("Pg suiv in the comment pane") << Qt::Key_PageDown << aucun << "ButtonAvance" << Focus::Commentaire
-                                                 << 1 << rien << TroisImages << 2;
+                                                 << 1 << rien << TroisImages << 2
+                << rien << 0 << aucuneErreur;
     QTest::newRow("Pg suiv before anything is shown") << Qt::Key_PageDown << aucun << "ButtonAvance"
-                                                      << Focus::Commentaire << 0 << rien << TroisImages << 1;
+                                                      << Focus::Commentaire << 0 << rien << TroisImages << 1
+                << rien << 0 << aucuneErreur;
     QTest::newRow("Pg préc in the comment pane") << Qt::Key_PageUp << aucun << "ButtonRecule" << Focus::Commentaire
-                                                 << 3 << rien << TroisImages << 2;
+                                                 << 3 << rien << TroisImages << 2
+                << rien << 0 << aucuneErreur;
     QTest::newRow("Ctrl+Fin in the comment pane") << Qt::Key_End << ctrl << "ButtonFin" << Focus::Commentaire << 1
-                                                  << rien << TroisImages << 3;
+                                                  << rien << TroisImages << 3
+                << rien << 0 << aucuneErreur;
     QTest::newRow("Ctrl+Début in the comment pane") << Qt::Key_Home << ctrl << "ButtonDebut"
-                                                    << Focus::Commentaire << 3 << rien << TroisImages << 1;
+                                                    << Focus::Commentaire << 3 << rien << TroisImages << 1
+                << rien << 0 << aucuneErreur;
     QTest::newRow("Pg suiv in the style box") << Qt::Key_PageDown << aucun << "ButtonAvance" << Focus::Style << 1
-                                              << rien << TroisImages << 2;
+                                              << rien << TroisImages << 2
+                << rien << 0 << aucuneErreur;
     QTest::newRow("Ctrl+Début in a colour box") << Qt::Key_Home << ctrl << "ButtonDebut" << Focus::CouleurFond
-                                                << 2 << rien << TroisImages << 1;
+                                                << 2 << rien << TroisImages << 1
+                << rien << 0 << aucuneErreur;
     QTest::newRow("Pg préc on the tab row") << Qt::Key_PageUp << aucun << "ButtonRecule" << Focus::Onglet << 2
-                                            << rien << TroisImages << 1;
+                                            << rien << TroisImages << 1
+                << rien << 0 << aucuneErreur;
     QTest::newRow("Ctrl+Fin on a button") << Qt::Key_End << ctrl << "ButtonFin" << Focus::Suivant << 1 << rien
-                                          << TroisImages << 3;
+                                          << TroisImages << 3
+                << rien << 0 << aucuneErreur;
     QTest::newRow("keypad Pg suiv") << Qt::Key_PageDown << Qt::KeyboardModifiers(Qt::KeypadModifier)
-                                    << "ButtonAvance" << Focus::Commentaire << 1 << rien << TroisImages << 2;
+                                    << "ButtonAvance" << Focus::Commentaire << 1 << rien << TroisImages << 2
+                << rien << 0 << aucuneErreur;
     // Disabled buttons: nothing happens, the typed text stays.
     QTest::newRow("Pg suiv at the last entry") << Qt::Key_PageDown << aucun << "ButtonAvance"
-                                               << Focus::Commentaire << 3 << rien << TroisImages << 3;
+                                               << Focus::Commentaire << 3 << rien << TroisImages << 3
+                << rien << 0 << aucuneErreur;
     QTest::newRow("Pg préc at the first entry") << Qt::Key_PageUp << aucun << "ButtonRecule"
-                                                << Focus::Commentaire << 1 << rien << TroisImages << 1;
+                                                << Focus::Commentaire << 1 << rien << TroisImages << 1
+                << rien << 0 << aucuneErreur;
     QTest::newRow("Pg suiv at the last entry, size typed")
-        << Qt::Key_PageDown << aucun << "ButtonAvance" << Focus::Taille << 3 << "abc" << TroisImages << 3;
+        << Qt::Key_PageDown << aucun << "ButtonAvance" << Focus::Taille << 3 << "abc" << TroisImages << 3
+                << QStringLiteral("abc") << 0 << aucuneErreur;
     // The size box's exit rule runs first: a missing picture keeps the
     // format controls, so what the rule did stays visible.
     QTest::newRow("Pg suiv in the size box, valid size")
-        << Qt::Key_PageDown << aucun << "ButtonAvance" << Focus::Taille << 3 << " 30" << Liste << 4;
+        << Qt::Key_PageDown << aucun << "ButtonAvance" << Focus::Taille << 3 << " 30" << Liste << 4
+                << QStringLiteral(" 30") << 30 << aucuneErreur;
     QTest::newRow("Pg suiv in the size box, invalid size")
-        << Qt::Key_PageDown << aucun << "ButtonAvance" << Focus::Taille << 3 << "abc" << Liste << 4;
+        << Qt::Key_PageDown << aucun << "ButtonAvance" << Focus::Taille << 3 << "abc" << Liste << 4
+                << QStringLiteral("12") << 12 << aucuneErreur;
     QTest::newRow("Ctrl+Fin in the size box") << Qt::Key_End << ctrl << "ButtonFin" << Focus::Taille << 1 << "22"
-                                              << TroisImages << 3;
+                                              << TroisImages << 3
+                << rien << 0 << aucuneErreur;
     // The same message, the same half-done step.
     QTest::newRow("Pg suiv onto a text file") << Qt::Key_PageDown << aucun << "ButtonAvance" << Focus::Commentaire
-                                              << 4 << rien << Liste << 5;
+                                              << 4 << rien << Liste << 5
+                << rien << 0 << QStringList{"Unknown picture extension"};
 }
 
 // The key does exactly what a click on its button does, from the same
@@ -323,6 +346,9 @@ void TestPresentation::touchesCommeLesBoutons()
     QFETCH(QString, taille);
     QFETCH(QByteArray, liste);
     QFETCH(int, position);
+    QFETCH(QString, tailleApres);
+    QFETCH(int, tagApres);
+    QFETCH(QStringList, erreursApres);
 
     const QByteArray nomBouton = bouton.toLatin1();
     const Touche t{touche, modificateurs, nomBouton.constData()};
@@ -333,14 +359,11 @@ void TestPresentation::touchesCommeLesBoutons()
 
     if (depart == position && depart > 0)
         QVERIFY2(parTouche.commentaire.startsWith(QStringLiteral("non enregistre")), "the typed text was lost");
-    if (QTest::currentDataTag() == QByteArray("Pg suiv in the size box, valid size")) {
-        QCOMPARE(parTouche.taille, QStringLiteral(" 30"));
-        QCOMPARE(parTouche.tag, 30);
-    }
-    if (QTest::currentDataTag() == QByteArray("Pg suiv in the size box, invalid size"))
-        QCOMPARE(parTouche.taille, QStringLiteral("12"));
-    if (QTest::currentDataTag() == QByteArray("Pg suiv onto a text file"))
-        QCOMPARE(parTouche.erreurs, QStringList{"Unknown picture extension"});
+    if (!tailleApres.isNull())
+        QCOMPARE(parTouche.taille, tailleApres);
+    if (tagApres != 0)
+        QCOMPARE(parTouche.tag, tagApres);
+    QCOMPARE(parTouche.erreurs, erreursApres);
 }
 
 void TestPresentation::autresTouchesEditent_data()
