@@ -215,9 +215,9 @@ IdentiteFichier IdentiteOuverte(const QFile &fichier, const std::string &chemin)
 }
 
 // The picture in 32-bit colour, premultiplied when it has transparency, at
-// its drawn size in `cadre`. Qt scales an indexed or 1-bit picture in 32-bit colour but
-// converts the result back to the source's layout, so the conversion comes
-// first; the premultiplied colour weighs each pixel by its alpha, so a fully
+// its drawn size in `cadre`. Qt scales an indexed or 1-bit picture in 32-bit
+// colour but converts the result back to the source's layout, so the
+// conversion comes first; the premultiplied colour weighs each pixel by its alpha, so a fully
 // transparent pixel lends no colour to its neighbours.
 QImage EnCouleursAffichees(QImage image, QSize cadre)
 {
