@@ -3,6 +3,7 @@
 # Idempotent: apt-get update runs only when something is missing.
 #   scripts/setup.sh          build, tests and program
 #   scripts/setup.sh --bench  also the benchmark references
+#   scripts/setup.sh --windows  also the Windows cross compiler and Wine
 set -euo pipefail
 pkgs=(
     build-essential cmake pkg-config
@@ -14,6 +15,9 @@ pkgs=(
 )
 if [ "${1:-}" = "--bench" ]; then
     pkgs+=(libbenchmark-dev libvips-dev libjpeg-turbo-progs)
+fi
+if [ "${1:-}" = "--windows" ]; then
+    pkgs+=(mingw-w64 wine64 wine)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

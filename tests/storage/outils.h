@@ -13,25 +13,52 @@
 
 #include <sys/stat.h>
 
+#ifdef _WIN32
+#include <random>
+
+// What the POSIX tests call, on Windows: a folder with a UTF-8 name (the
+// mode has no meaning there).
+inline int mkdir(const char *chemin, int)
+{
+    std::error_code e;
+    return std::filesystem::create_directory(std::filesystem::u8path(chemin), e) ? 0 : -1;
+}
+#endif
+
 // A fresh, empty folder removed with everything in it at the end of the test.
+// Its path is UTF-8, as the storage functions take it.
 class DossierTemporaire
 {
 public:
     DossierTemporaire()
     {
+#ifdef _WIN32
+        std::random_device hasard;
+        for (int essai = 0; essai < 100 && racine.empty(); ++essai) {
+            const auto chemin = std::filesystem::temp_directory_path()
+                                / ("quorvel-" + std::to_string(hasard()));
+            if (std::filesystem::create_directory(chemin))
+                racine = chemin.u8string();
+        }
+        if (racine.empty())
+            throw std::runtime_error("no temporary folder");
+#else
         std::string modele = (std::filesystem::temp_directory_path() / "quorvel-XXXXXX").string();
         if (!mkdtemp(modele.data()))
             throw std::runtime_error("mkdtemp failed");
         racine = modele;
+#endif
     }
     ~DossierTemporaire()
     {
         std::error_code e;
+        const auto chemin = std::filesystem::u8path(racine);
         // Read-only files and folders made by a test must not stop the clean-up.
-        for (auto it = std::filesystem::recursive_directory_iterator(racine, e);
+        for (auto it = std::filesystem::recursive_directory_iterator(chemin, e);
              it != std::filesystem::recursive_directory_iterator(); it.increment(e))
-            chmod(it->path().c_str(), 0700);
-        std::filesystem::remove_all(racine, e);
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, e);
+        std::filesystem::remove_all(chemin, e);
     }
     DossierTemporaire(const DossierTemporaire &) = delete;
     DossierTemporaire &operator=(const DossierTemporaire &) = delete;
@@ -43,8 +70,8 @@ public:
     std::vector<std::string> Noms() const
     {
         std::vector<std::string> noms;
-        for (const auto &e : std::filesystem::directory_iterator(racine))
-            noms.push_back(e.path().filename().string());
+        for (const auto &e : std::filesystem::directory_iterator(std::filesystem::u8path(racine)))
+            noms.push_back(e.path().filename().u8string());
         std::sort(noms.begin(), noms.end());
         return noms;
     }
@@ -55,7 +82,7 @@ private:
 
 inline void EcrisOctets(const std::string &chemin, const std::string &octets)
 {
-    std::ofstream f(chemin, std::ios::binary | std::ios::trunc);
+    std::ofstream f(std::filesystem::u8path(chemin), std::ios::binary | std::ios::trunc);
     f.write(octets.data(), static_cast<std::streamsize>(octets.size()));
     if (!f)
         throw std::runtime_error("cannot write " + chemin);
@@ -63,7 +90,7 @@ inline void EcrisOctets(const std::string &chemin, const std::string &octets)
 
 inline std::string LisOctets(const std::string &chemin)
 {
-    std::ifstream f(chemin, std::ios::binary);
+    std::ifstream f(std::filesystem::u8path(chemin), std::ios::binary);
     if (!f)
         return "<absent>";
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
@@ -79,22 +106,26 @@ public:
             ancienne = v;
             existait = true;
         }
-        if (valeur)
-            setenv(nom, valeur, 1);
-        else
-            unsetenv(nom);
+        Pose(valeur);
     }
-    ~VariableTemporaire()
-    {
-        if (existait)
-            setenv(nom, ancienne.c_str(), 1);
-        else
-            unsetenv(nom);
-    }
+    ~VariableTemporaire() { Pose(existait ? ancienne.c_str() : nullptr); }
     VariableTemporaire(const VariableTemporaire &) = delete;
     VariableTemporaire &operator=(const VariableTemporaire &) = delete;
 
 private:
+    void Pose(const char *valeur)
+    {
+#ifdef _WIN32
+        // An empty value removes the variable there.
+        _putenv_s(nom, valeur ? valeur : "");
+#else
+        if (valeur)
+            setenv(nom, valeur, 1);
+        else
+            unsetenv(nom);
+#endif
+    }
+
     const char *nom;
     std::string ancienne;
     bool existait = false;

@@ -79,6 +79,7 @@ TEST(Commentaire, MissingOrUnreadableSideFiles)
     ASSERT_EQ(mkdir(d("b.jpg.format").c_str(), 0755), 0);
     EXPECT_FALSE(LisFormat(d("b.jpg")));
     EXPECT_FALSE(LisCommentaire(d("b.jpg")));
+#ifndef _WIN32
     // There but not readable as a file: the open error, not a hang.
     ASSERT_EQ(mkfifo(d("c.jpg.txt").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo(d("c.jpg.format").c_str(), 0600), 0);
@@ -94,6 +95,7 @@ TEST(Commentaire, MissingOrUnreadableSideFiles)
     } catch (const ErreurFichier &e) {
         EXPECT_STREQ(e.what(), ("Unable to open file \"" + d("c.jpg.format") + "\"").c_str());
     }
+#endif
 }
 
 TEST(Commentaire, FormatWritten)

@@ -92,6 +92,7 @@ TEST_F(Esd, OpenFailures)
     EXPECT_FALSE(OuvreLect(dossier()));
 }
 
+#ifndef _WIN32
 // A read that fails after the first block: the line gathered so far comes with
 // false, then nothing, and FermeLect reports the failure. A FIFO holding one
 // block and a writer still attached makes the second read fail for real.
@@ -114,6 +115,7 @@ TEST_F(Esd, LaterReadFailureGivesPartialLine)
     EXPECT_FALSE(FermeLect());
     close(ecrivain);
 }
+#endif
 
 TEST_F(Esd, WrittenBytesAndReadBack)
 {

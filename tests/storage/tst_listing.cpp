@@ -43,6 +43,9 @@ TEST(Listing, MaskMatch)
     }
 }
 
+// Dot files, links and pipes: what a POSIX folder holds. The hidden and
+// system attributes of Windows are checked in tests/windows.
+#ifndef _WIN32
 TEST(Listing, MixedFolder)
 {
     DossierTemporaire d;
@@ -62,6 +65,7 @@ TEST(Listing, MixedFolder)
     EXPECT_EQ(ListeFichiersImages(d()), attendu);
     EXPECT_EQ(ListeFichiersImages(d() + "/"), attendu);
 }
+#endif
 
 // Names are bytes: one written on another machine in Latin-1, or any other
 // bytes, is listed as it is on disk, so that a narration can name it.

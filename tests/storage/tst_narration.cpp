@@ -83,6 +83,9 @@ TEST(Narration, AjouteEntrees)
     EXPECT_EQ(NombreEntrees(AjouteEntrees("a.jpg\r\n", "")), 2);
 }
 
+// The delimiters of this platform; the Windows ones are checked in
+// tests/windows.
+#ifndef _WIN32
 TEST(Narration, Paths)
 {
     struct Cas
@@ -125,6 +128,7 @@ TEST(Narration, ExtraisDossier)
         EXPECT_EQ(ExtraisDossier(chemin), dossier);
     }
 }
+#endif
 
 TEST(Narration, FileBytes)
 {
@@ -162,8 +166,12 @@ TEST(Narration, ReadErrors)
 {
     DossierTemporaire d;
     ASSERT_EQ(mkdir(d("rep.narration").c_str(), 0755), 0);
+    std::vector<std::string> chemins = {d("manquant.narration"), d("rep.narration"), std::string()};
+#ifndef _WIN32
     ASSERT_EQ(mkfifo(d("fifo.narration").c_str(), 0600), 0);
-    for (const std::string &chemin : {d("manquant.narration"), d("rep.narration"), d("fifo.narration"), std::string()}) {
+    chemins.push_back(d("fifo.narration"));
+#endif
+    for (const std::string &chemin : chemins) {
         SCOPED_TRACE(chemin);
         std::string texte = "a.jpg\r\n";
         try {

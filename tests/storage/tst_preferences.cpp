@@ -36,6 +36,8 @@ TEST_F(Preferences, ApplicationTitle)
     }
 }
 
+// HOME and XDG_CONFIG_HOME; the Windows folders are checked in tests/windows.
+#ifndef _WIN32
 TEST_F(Preferences, ConfigurationFolder)
 {
     ASSERT_TRUE(CreateDirUTF8(d("xdg")));
@@ -107,3 +109,4 @@ TEST_F(Preferences, FileInFreshConfiguration)
     EXPECT_TRUE(FermeLect());
     EXPECT_EQ(ligne, dossier);
 }
+#endif
