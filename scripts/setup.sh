@@ -7,7 +7,7 @@
 set -euo pipefail
 pkgs=(
     build-essential cmake pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-translations-l10n libgl-dev
     libgtest-dev googletest
     xvfb x11-utils
     fonts-dejavu-core fontconfig

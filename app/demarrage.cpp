@@ -1,0 +1,168 @@
+#include "app/demarrage.h"
+
+#include <utility>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QImageReader>
+#include <QLibraryInfo>
+#include <QPixmap>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+#include "ui/controles.h"
+#include "ui/tform1.h"
+
+namespace {
+
+// The sizes of the program's icon that go with its window: those a window
+// manager draws in title bars and switchers. Launchers take the larger ones
+// from the installed desktop icons (the program file's own icon on Windows);
+// sending 128 and 256 pixels along with the window would make it appear 8 ms
+// later. The format is named, not guessed: guessing, the reader would first
+// look the resource up in the MIME database.
+QList<QImage> ImagesIcone()
+{
+    constexpr int TailleMaximale = 64;
+    QList<QImage> images;
+    QImageReader lecteur(QStringLiteral(":/MAINICON"), QByteArrayLiteral("ico"));
+    lecteur.setAutoDetectImageFormat(false);
+    for (int i = 0, n = lecteur.imageCount(); i < n && lecteur.jumpToImage(i); ++i) {
+        // Skipped unread when the header tells the size; checked again after
+        // reading for an entry whose header does not.
+        if (lecteur.size().width() > TailleMaximale)
+            continue;
+        const QImage image = lecteur.read();
+        if (!image.isNull() && image.width() <= TailleMaximale)
+            images.append(image);
+    }
+    return images;
+}
+
+// Loads every image-format plugin. The style draws group-box frames from a
+// PNG resource; reading a named format, Qt first asks each plugin whether it
+// also reads it, which loads them all (and their libraries). Asking here once
+// is the same work, done before the first frame needs it.
+void ChargeGreffonsImages()
+{
+    QBuffer vide;
+    vide.open(QIODevice::ReadOnly);
+    QImageReader(&vide, QByteArrayLiteral("png")).canRead();
+}
+
+// Watches the window for its first paint, then hands the action to the event
+// loop, so that it runs once that frame is out.
+class GuetteurPremiereImage : public QObject
+{
+public:
+    GuetteurPremiereImage(QWidget &fenetre, std::function<void()> action)
+        : QObject(&fenetre), action(std::move(action))
+    {
+        fenetre.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *objet, QEvent *evenement) override
+    {
+        if (evenement->type() == QEvent::Paint) {
+            objet->removeEventFilter(this);
+            QTimer::singleShot(0, objet, std::move(action));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> action;
+};
+
+} // namespace
+
+std::unique_ptr<QTranslator> ChargeTraductionsQt()
+{
+    auto traduction = std::make_unique<QTranslator>();
+    if (!traduction->load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return nullptr;
+    return traduction;
+}
+
+Demarrage::Demarrage() : preparation(std::async(std::launch::async, &Demarrage::Prepare))
+{
+}
+
+Demarrage::~Demarrage()
+{
+    // The translation stays installed as long as it lives: take it out first.
+    if (resultat.traduction)
+        QCoreApplication::removeTranslator(resultat.traduction.get());
+}
+
+// Start-up work that needs no window, done on a second core while the GUI
+// thread builds the window: the font database (the window's first caption
+// waits for it), the image plugins, the icon's pictures and Qt's French
+// texts. All are safe off the GUI thread; pixmaps are made on it, and the
+// translation is handed to it to be installed there.
+Demarrage::Preparation Demarrage::Prepare()
+{
+    Preparation fait;
+    try {
+        QFontDatabase::families();
+        ChargeGreffonsImages();
+        fait.icone = ImagesIcone();
+        fait.traduction = ChargeTraductionsQt();
+        if (fait.traduction)
+            fait.traduction->moveToThread(QCoreApplication::instance()->thread());
+    } catch (...) {
+        // Only a lack of memory gets here; the window then goes without
+        // what was not made.
+    }
+    return fait;
+}
+
+Demarrage::Preparation &Demarrage::Resultat()
+{
+    if (!pret) {
+        resultat = preparation.get();
+        pret = true;
+    }
+    return resultat;
+}
+
+void Demarrage::PoseIcone()
+{
+    if (iconePosee)
+        return;
+    iconePosee = true;
+    QIcon icone;
+    for (const QImage &image : Resultat().icone)
+        icone.addPixmap(QPixmap::fromImage(image));
+    QApplication::setWindowIcon(icone);
+}
+
+void Demarrage::InstalleTraductions()
+{
+    if (traductionsInstallees)
+        return;
+    traductionsInstallees = true;
+    if (QTranslator *traduction = Resultat().traduction.get())
+        QCoreApplication::installTranslator(traduction);
+}
+
+void OuvreNarrationArgument(TForm1 &fenetre, const QStringList &arguments)
+{
+    if (arguments.size() != 2)
+        return;
+    fenetre.FileNameEditFichierOuvrir->SetFileName(arguments.at(1));
+    // The button's own click: the handler runs through its guard, as when
+    // the user clicks.
+    fenetre.ButtonChargeFichier->click();
+}
+
+void ApresPremiereImage(QWidget &fenetre, std::function<void()> action)
+{
+    new GuetteurPremiereImage(fenetre, std::move(action));
+}
