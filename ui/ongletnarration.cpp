@@ -155,6 +155,7 @@ void TForm1::MontreImage(const std::string &chemin)
 void TForm1::MontreNomEntree(const std::string &entree)
 {
     LabelGauche->setText(QString::fromStdString(entree));
+    Image1->setAccessibleName(LabelGauche->text());
 }
 
 void TForm1::ChargeFormat(const std::string &chemin)

@@ -27,6 +27,7 @@
 #include "storage/esd.h"
 #include "storage/fichiers.h"
 #include "storage/preferences.h"
+#include "ui/accessibilite.h"
 #include "ui/aide.h"
 #include "ui/controles.h"
 #include "ui/memo.h"
@@ -217,6 +218,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     CreeOngletFichier();
     CreeOngletNarration();
     CreeOngletAide();
+    NommeControles(*this);
 
     // The keyboard order within each page. Each page control comes first
     // with its tab row, as it is made first; the help memos are made in their

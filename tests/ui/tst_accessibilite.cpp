@@ -1,0 +1,188 @@
+// What a screen reader says for each control: read through Qt's
+// accessibility interfaces, as the platform's bridge reads them.
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "storage/preferences.h"
+#include "ui/controles.h"
+#include "ui/garde.h"
+#include "ui/tform1.h"
+
+namespace {
+
+QString NomAccessible(QObject *objet)
+{
+    QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(objet);
+    return interface ? interface->text(QAccessible::Name) : QStringLiteral("<no interface>");
+}
+
+// What a screen reader may speak for the control: its name, then the names
+// of the labels that say they label it. On Linux a drop-down list's name is
+// its value, and its label comes by that relation.
+QStringList NomsDits(QObject *objet)
+{
+    QStringList noms{NomAccessible(objet)};
+    if (QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(objet))
+        for (const auto &[etiquette, relation] : interface->relations(QAccessible::Label))
+            noms << etiquette->text(QAccessible::Name);
+    return noms;
+}
+
+// A control of the window: what takes the keyboard or a click. Scroll bars,
+// the tab rows and the drop-down lists' pop-ups are the toolkit's own parts,
+// named by the toolkit.
+bool EstControle(const QWidget *w, const QWidget *fenetre)
+{
+    if (qobject_cast<const QScrollBar *>(w) || qobject_cast<const QTabBar *>(w) || w->window() != fenetre)
+        return false;
+    return w->focusPolicy() != Qt::NoFocus || qobject_cast<const QAbstractButton *>(w);
+}
+
+// A 2 x 1 binary PPM written byte by byte, as another program would.
+const QByteArray ImagePpm("P6\n2 1\n255\n\xff\x00\x00\x00\x00\xff", 17);
+
+} // namespace
+
+class TestAccessibilite : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void nomDuControle_data();
+    void nomDuControle();
+    void chaqueControleEstNomme();
+    void imageNommeeParSonEntree();
+
+private:
+    QTemporaryDir maison;
+    QStringList erreurs;
+};
+
+void TestAccessibilite::initTestCase()
+{
+    QVERIFY(maison.isValid());
+    qputenv("HOME", QFile::encodeName(maison.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(maison.path() + QStringLiteral("/.config")));
+    DefinisFichierProgramme(QCoreApplication::applicationFilePath().toStdString());
+    DefinisGestionnaireErreur([this](const QString &message) { erreurs << message; });
+}
+
+void TestAccessibilite::nomDuControle_data()
+{
+    QTest::addColumn<QString>("controle");
+    QTest::addColumn<QString>("nom");
+    const std::pair<const char *, const char *> lignes[] = {
+        {"ButtonEnregistreFavoris", "Enregistrer le dossier de travail"},
+        {"ButtonChargeFichier", "Ouvrir la narration"},
+        {"ButtonAjouter", "Ajouter des images à la narration"},
+        {"ButtonEnregistrerNarration", "Enregistrer la narration"},
+        {"ButtonEnregistrerTexte", "Enregistrer le commentaire"},
+        {"ButtonDebut", "Début"},
+        {"ButtonRecule", "Précédent"},
+        {"ButtonAvance", "Suivant"},
+        {"ButtonFin", "Fin"},
+        {"DirectoryEditFavori", "Dossier"},
+        {"DirectoryEditTravail", "Dossier"},
+        {"FileNameEditFichierOuvrir", "Nom du fichier"},
+        {"FileListBox1", "Images du dossier de travail"},
+        {"MemoDefinirNarration", "Liste des images de la narration"},
+        {"EditNomNarration", "Donner un nom à la narration (sans chemin, ni extension):"},
+        {"EditFontSize", "Taille de police"},
+        {"ComboBoxFontStyle", "Style de police"},
+        {"ColorBoxPolice", "Couleur de la police"},
+        {"ColorBoxFond", "Couleur du fond"},
+        {"MemoNarraComment", "Commentaire"},
+        {"MemoAideP1", "1. Assembler les images"},
+        {"MemoAideAPropos", "A propos"},
+        {"GroupBoxFichierOuvrir", "Ouvrir une narration"},
+    };
+    for (const auto &[controle, nom] : lignes)
+        QTest::newRow(controle) << QString::fromUtf8(controle) << QString::fromUtf8(nom);
+}
+
+void TestAccessibilite::nomDuControle()
+{
+    QFETCH(QString, controle);
+    QFETCH(QString, nom);
+    TForm1 fenetre;
+    QWidget *w = fenetre.findChild<QWidget *>(controle);
+    QVERIFY(w);
+    QVERIFY2(NomsDits(w).contains(nom), qPrintable(NomsDits(w).join(QLatin1Char('|'))));
+    // Where the keyboard lands inside a composite field, the same name.
+    if (QWidget *proxy = w->focusProxy())
+        QCOMPARE(NomAccessible(proxy), nom);
+}
+
+// Every control of every page, found by walking the window rather than
+// from a list, so that a control added later without a name shows up.
+void TestAccessibilite::chaqueControleEstNomme()
+{
+    TForm1 fenetre;
+    fenetre.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fenetre));
+    QStringList sansNom;
+    int controles = 0;
+    for (QWidget *w : fenetre.findChildren<QWidget *>()) {
+        if (!EstControle(w, &fenetre))
+            continue;
+        ++controles;
+        const QString nom = NomsDits(w).constLast();
+        if (nom.trimmed().isEmpty() || nom == QStringLiteral("…"))
+            sansNom << QStringLiteral("%1 (%2 in %3)")
+                               .arg(w->objectName(), QString::fromLatin1(w->metaObject()->className()),
+                                    w->parentWidget()->objectName());
+    }
+    QVERIFY(controles >= 30);
+    QVERIFY2(sansNom.isEmpty(), qPrintable(sansNom.join(QStringLiteral(", "))));
+    // The tabs of both page controls speak their captions.
+    for (const char *classeur : {"PageControl1", "PageControlAide"}) {
+        QTabBar *onglets = fenetre.findChild<QTabWidget *>(QLatin1String(classeur))->tabBar();
+        QAccessibleInterface *rangee = QAccessible::queryAccessibleInterface(onglets);
+        QVERIFY(rangee);
+        // The tabs come first, then the row's scroll buttons.
+        QVERIFY(rangee->childCount() >= onglets->count());
+        for (int i = 0; i < onglets->count(); ++i)
+            QCOMPARE(rangee->child(i)->text(QAccessible::Name), onglets->tabText(i));
+    }
+}
+
+// The picture is named after the entry shown, as it changes: a picture and
+// an entry whose picture is missing alike.
+void TestAccessibilite::imageNommeeParSonEntree()
+{
+    const QString dossier = maison.path() + QStringLiteral("/Images \u00E9t\u00E9");
+    QVERIFY(QDir().mkpath(dossier));
+    QFile image(dossier + QStringLiteral("/caf\u00E9.ppm"));
+    QVERIFY(image.open(QIODevice::WriteOnly));
+    QCOMPARE(image.write(ImagePpm), ImagePpm.size());
+    image.close();
+    QFile narration(dossier + QStringLiteral("/a.narration"));
+    QVERIFY(narration.open(QIODevice::WriteOnly));
+    narration.write("caf\xC3\xA9.ppm\r\nabsente.ppm\r\n");
+    narration.close();
+
+    TForm1 fenetre;
+    fenetre.FileNameEditFichierOuvrir->SetFileName(narration.fileName());
+    fenetre.ButtonChargeFichier->click();
+    QCOMPARE(erreurs, QStringList());
+    QCOMPARE(NomAccessible(fenetre.Image1), QStringLiteral("caf\u00E9.ppm"));
+    fenetre.ButtonAvance->click();
+    QCOMPARE(NomAccessible(fenetre.Image1), QStringLiteral("absente.ppm"));
+    QCOMPARE(NomAccessible(fenetre.Image1), fenetre.LabelGauche->text());
+    fenetre.ButtonDebut->click();
+    QCOMPARE(NomAccessible(fenetre.Image1), QStringLiteral("caf\u00E9.ppm"));
+}
+
+QTEST_MAIN(TestAccessibilite)
+#include "tst_accessibilite.moc"
