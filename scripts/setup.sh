@@ -4,17 +4,22 @@
 #   scripts/setup.sh          build, tests and program
 #   scripts/setup.sh --bench  also the benchmark references
 #   scripts/setup.sh --windows  also the Windows cross compiler and Wine
+#   scripts/setup.sh --paquet   also what tests/paquet.sh checks the package with
 set -euo pipefail
 pkgs=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-translations-l10n libgl-dev
     libgtest-dev googletest
     xvfb x11-utils
+    desktop-file-utils appstream shared-mime-info
     fonts-dejavu-core fontconfig
     python3  # writes the pictures of every pixel layout for the window tests
 )
 if [ "${1:-}" = "--bench" ]; then
     pkgs+=(libbenchmark-dev libvips-dev libjpeg-turbo-progs)
+fi
+if [ "${1:-}" = "--paquet" ]; then
+    pkgs+=(dpkg-dev file xdg-utils libfile-mimeinfo-perl imagemagick)
 fi
 if [ "${1:-}" = "--windows" ]; then
     pkgs+=(mingw-w64 wine64 wine)
