@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The program started as the file manager starts it, with a narration as its
+# argument, on a private Xvfb with a fresh home: the narration opens (the
+# caption names its folder). With a path that cannot be opened, the error
+# dialog comes up and the window stays.
+#   tests/ouverture.sh PROGRAM
+set -uo pipefail
+prog=$1
+work=$(mktemp -d)
+xvfb= app=
+nettoie() {
+    [ -n "$app" ] && kill "$app" 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    rm -rf "$work"
+}
+trap nettoie EXIT
+echec() {
+    echo "ouverture: FAILED: $*"
+    cat "$work/app.log" 2>/dev/null
+    exit 1
+}
+mkdir -p "$work/home" "$work/Voyage été"
+# A 2 x 1 binary PPM, byte by byte.
+printf 'P6\n2 1\n255\n\377\000\000\000\000\377' >"$work/Voyage été/a.ppm"
+printf 'a.ppm\r\n' >"$work/Voyage été/Asie.narration"
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || echec "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+# Waits for a mapped window with exactly this caption.
+attends_fenetre() {
+    for _ in $(seq 300); do
+        id=$(xwininfo -root -tree 2>/dev/null | grep -F "\"$1\"" | head -n1 | awk '{print $1}')
+        if [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then
+            return 0
+        fi
+        kill -0 "$app" 2>/dev/null || echec "the program ended"
+        sleep 0.2
+    done
+    return 1
+}
+lance() {
+    HOME=$work/home XDG_CONFIG_HOME=$work/home/.config QT_QPA_PLATFORM=xcb "$prog" "$1" >"$work/app.log" 2>&1 &
+    app=$!
+}
+
+lance "$work/Voyage été/Asie.narration"
+attends_fenetre "Palimbo - $work/Voyage été" || echec "the narration did not open"
+echo "ouverture: the narration given as argument is open"
+kill "$app"; wait "$app" 2>/dev/null; app=
+
+# The error dialog is titled with the program's name; the window is still there.
+lance "$work/Voyage été/Absente.narration"
+attends_fenetre "$(basename "$prog")" || echec "no error dialog"
+attends_fenetre "Palimbo" || echec "the window went away"
+echo "ouverture: a path that cannot be opened shows the error dialog"
+exit 0
