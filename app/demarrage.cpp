@@ -90,46 +90,43 @@ std::unique_ptr<QTranslator> ChargeTraductionsQt()
     return traduction;
 }
 
-Demarrage::Demarrage() : preparation(std::async(std::launch::async, &Demarrage::Prepare))
+Demarrage::Demarrage()
+    : icone(promesseIcone.get_future()), travail(std::async(std::launch::async, &Demarrage::Prepare, this))
 {
 }
 
 Demarrage::~Demarrage()
 {
     // The translation stays installed as long as it lives: take it out first.
-    if (resultat.traduction)
-        QCoreApplication::removeTranslator(resultat.traduction.get());
+    if (traduction)
+        QCoreApplication::removeTranslator(traduction.get());
 }
 
 // Start-up work that needs no window, done on a second core while the GUI
 // thread builds the window: the font database (the window's first caption
-// waits for it), the image plugins, the icon's pictures and Qt's French
-// texts. All are safe off the GUI thread; pixmaps are made on it, and the
-// translation is handed to it to be installed there.
-Demarrage::Preparation Demarrage::Prepare()
+// waits for it), the image plugins and the icon's pictures; then, as no
+// dialog can open before the first frame, Qt's French texts. All are safe
+// off the GUI thread; pixmaps are made on it, and the translation is handed
+// to it to be installed there.
+std::unique_ptr<QTranslator> Demarrage::Prepare()
 {
-    Preparation fait;
+    // Only a lack of memory throws here; the window then goes without what
+    // was not made.
     try {
         QFontDatabase::families();
         ChargeGreffonsImages();
-        fait.icone = ImagesIcone();
-        fait.traduction = ChargeTraductionsQt();
-        if (fait.traduction)
-            fait.traduction->moveToThread(QCoreApplication::instance()->thread());
+        promesseIcone.set_value(ImagesIcone());
     } catch (...) {
-        // Only a lack of memory gets here; the window then goes without
-        // what was not made.
+        promesseIcone.set_value({});
     }
-    return fait;
-}
-
-Demarrage::Preparation &Demarrage::Resultat()
-{
-    if (!pret) {
-        resultat = preparation.get();
-        pret = true;
+    try {
+        std::unique_ptr<QTranslator> fait = ChargeTraductionsQt();
+        if (fait)
+            fait->moveToThread(QCoreApplication::instance()->thread());
+        return fait;
+    } catch (...) {
+        return nullptr;
     }
-    return resultat;
 }
 
 void Demarrage::PoseIcone()
@@ -137,10 +134,10 @@ void Demarrage::PoseIcone()
     if (iconePosee)
         return;
     iconePosee = true;
-    QIcon icone;
-    for (const QImage &image : Resultat().icone)
-        icone.addPixmap(QPixmap::fromImage(image));
-    QApplication::setWindowIcon(icone);
+    QIcon pixmaps;
+    for (const QImage &image : icone.get())
+        pixmaps.addPixmap(QPixmap::fromImage(image));
+    QApplication::setWindowIcon(pixmaps);
 }
 
 void Demarrage::InstalleTraductions()
@@ -148,8 +145,9 @@ void Demarrage::InstalleTraductions()
     if (traductionsInstallees)
         return;
     traductionsInstallees = true;
-    if (QTranslator *traduction = Resultat().traduction.get())
-        QCoreApplication::installTranslator(traduction);
+    traduction = travail.get();
+    if (traduction)
+        QCoreApplication::installTranslator(traduction.get());
 }
 
 void OuvreNarrationArgument(TForm1 &fenetre, const QStringList &arguments)

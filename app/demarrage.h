@@ -33,17 +33,15 @@ public:
     void InstalleTraductions();
 
 private:
-    struct Preparation
-    {
-        QList<QImage> icone;
-        std::unique_ptr<QTranslator> traduction;
-    };
-    static Preparation Prepare();
-    Preparation &Resultat();
+    // The second core's work: what the window needs first, handed over as
+    // soon as it is ready, then the translation.
+    std::unique_ptr<QTranslator> Prepare();
 
-    std::future<Preparation> preparation;
-    Preparation resultat;
-    bool pret = false, iconePosee = false, traductionsInstallees = false;
+    std::promise<QList<QImage>> promesseIcone;
+    std::future<QList<QImage>> icone;
+    std::future<std::unique_ptr<QTranslator>> travail;
+    std::unique_ptr<QTranslator> traduction;
+    bool iconePosee = false, traductionsInstallees = false;
 };
 
 // Qt's French translation of its own texts, from Qt's translations folder;
