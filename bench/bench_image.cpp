@@ -27,6 +27,7 @@
 #include "storage/preferences.h"
 #include "ui/controles.h"
 #include "ui/garde.h"
+#include "ui/memo.h"
 #include "ui/chargement.h"
 #include "ui/memo.h"
 #include "ui/tform1.h"
