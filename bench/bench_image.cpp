@@ -29,7 +29,6 @@
 #include "ui/garde.h"
 #include "ui/memo.h"
 #include "ui/chargement.h"
-#include "ui/memo.h"
 #include "ui/tform1.h"
 
 namespace {

@@ -5,12 +5,13 @@
 # dialog comes up and the window stays.
 #   tests/ouverture.sh PROGRAM
 set -uo pipefail
+. "$(dirname "$0")/../scripts/xvfb.sh"
 prog=$1
 work=$(mktemp -d)
-xvfb= app=
+app=
 nettoie() {
     [ -n "$app" ] && kill "$app" 2>/dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    arrete_xvfb
     rm -rf "$work"
 }
 trap nettoie EXIT
@@ -24,14 +25,7 @@ mkdir -p "$work/home" "$work/Voyage été"
 printf 'P6\n2 1\n255\n\377\000\000\000\000\377' >"$work/Voyage été/a.ppm"
 printf 'a.ppm\r\n' >"$work/Voyage été/Asie.narration"
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || echec "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+demarre_xvfb "$work" || echec "Xvfb did not start"
 
 # Waits for a mapped window with exactly this caption.
 attends_fenetre() {

@@ -8,6 +8,7 @@
 # machine. Refuses to run when the package is already installed.
 #   tests/paquet.sh [build folder, default: build]
 set -euo pipefail
+. "$(dirname "$0")/../scripts/xvfb.sh"
 cd "$(dirname "$0")/.."
 build=${1:-build}
 if [ "$(id -u)" -ne 0 ]; then
@@ -28,10 +29,10 @@ echo "paquet: built $(basename "$deb")"
 echo "paquet: depends on $(dpkg-deb -f "$deb" Depends)"
 
 work=$(mktemp -d)
-xvfb= app=
+app=
 nettoie() {
     if [ -n "$app" ]; then kill "$app" 2>/dev/null || true; fi
-    if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
+    arrete_xvfb
     if dpkg-query -W -f='${Status}' quorvel 2>/dev/null | grep -q 'ok installed'; then
         apt-get purge -y -qq quorvel >/dev/null 2>&1 || true
     fi
@@ -76,14 +77,7 @@ echo "paquet: *.narration is $type, opened by $defaut"
 
 # The installed program, as the file manager starts it: a private Xvfb
 # (-displayfd picks a free display) and a fresh home.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || echec "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+demarre_xvfb "$work" || echec "Xvfb did not start"
 mkdir -m 700 "$work/runtime"
 HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb \
     Quorvel "$work/Voyage en Asie/Asie.narration" >"$work/app.log" 2>&1 &
