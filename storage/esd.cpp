@@ -13,6 +13,7 @@
 #else
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -44,11 +45,24 @@ Poignee OuvreFichier(const std::string &chemin)
 #ifdef _WIN32
     if (chemin.empty())
         return AucunePoignee;
-    return CreateFileW(VersLarge(chemin).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE h = CreateFileW(VersLarge(chemin).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Only files on disk: a pipe or a device would block or never end.
+    if (h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        return AucunePoignee;
+    }
+    return h;
 #else
-    // Non-blocking, so that a FIFO cannot hang start-up; regular files ignore it.
-    return open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Non-blocking, so that a FIFO cannot hang start-up; regular files ignore
+    // it. Only regular files: a device such as /dev/zero never ends.
+    const int fd = open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat etat;
+    if (fd >= 0 && (fstat(fd, &etat) != 0 || !S_ISREG(etat.st_mode))) {
+        close(fd);
+        return AucunePoignee;
+    }
+    return fd;
 #endif
 }
 

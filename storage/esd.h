@@ -6,7 +6,12 @@
 
 #include <string>
 
-constexpr int TailleMax = 16384;  // read block size, in bytes
+// Read block size, in bytes. Test builds may make it tiny, so that every
+// block boundary is crossed by short inputs.
+#ifndef QUORVEL_TAILLE_MAX
+#define QUORVEL_TAILLE_MAX 16384
+#endif
+constexpr int TailleMax = QUORVEL_TAILLE_MAX;
 
 // Appends one line to the write buffer; lines are separated by CR LF and no
 // line end follows the last one.

@@ -143,6 +143,11 @@ Lecture LisFichierEntier(const std::string &chemin, std::string &contenu)
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return Lecture::Illisible;
+    // Only files on disk: a pipe or a device would block or never end.
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        return Lecture::Illisible;
+    }
     std::string lu;
     char bloc[65536];
     bool ok = true;

@@ -10,8 +10,12 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <QByteArray>
@@ -23,6 +27,7 @@
 #ifdef _WIN32
 #include "storage/fichiers.h"
 #endif
+#include "ui/jpeg.h"
 
 namespace {
 
@@ -166,11 +171,58 @@ void ChoisisPlusGrandeIcone(QImageReader &lecteur)
     lecteur.jumpToImage(meilleure);
 }
 
+// Opens a regular file for reading, and nothing else: a named pipe would
+// block the open or the first read for ever, a device such as /dev/zero
+// never ends. The kind is checked on the opened handle, so the name cannot
+// be given to something else between the check and the reads.
+bool OuvreFichierOrdinaire(QFile &fichier, const std::string &chemin)
+{
+#ifdef _WIN32
+    const std::wstring large = VersLarge(chemin);
+    if (large.empty())
+        return false;
+    const HANDLE h = CreateFileW(large.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        return false;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        return false;
+    }
+#else
+    if (chemin.empty())
+        return false;
+    // Non-blocking: opening a FIFO with no writer would otherwise wait.
+    const int fd = open(chemin.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat etat;
+    if (fstat(fd, &etat) != 0 || !S_ISREG(etat.st_mode)) {
+        close(fd);
+        return false;
+    }
+#endif
+    if (!fichier.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+#ifdef _WIN32
+        _close(fd);
+#else
+        close(fd);
+#endif
+        return false;
+    }
+    return true;
+}
+
 // Opens the file and checks its extension, in the order their messages are
 // due; the decoder's name for the extension.
 QByteArray OuvreEtVerifie(QFile &fichier, const std::string &chemin)
 {
-    if (!fichier.open(QIODevice::ReadOnly))
+    if (!OuvreFichierOrdinaire(fichier, chemin))
         throw ErreurOuverture(chemin);
     const QByteArray format = FormatDeLExtension(ExtensionMinuscule(chemin));
     if (format.isEmpty())
@@ -294,6 +346,10 @@ QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite,
     const QByteArray format = OuvreEtVerifie(fichier, chemin);
     identite = IdentiteOuverte(fichier, chemin);
 
+    if (format == "jpeg") {
+        VerifieDonneesJpeg(fichier, fichier.size());
+        fichier.seek(0);
+    }
     const QByteArray entete = format == "bmp" ? fichier.peek(34) : QByteArray();
     LectureSurveillee surveillee(fichier);
     QIODevice *source = format == "jpeg" ? static_cast<QIODevice *>(&surveillee) : &fichier;
