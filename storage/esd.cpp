@@ -54,11 +54,12 @@ Poignee OuvreFichier(const std::string &chemin)
     }
     return h;
 #else
-    // Non-blocking, so that a FIFO cannot hang start-up; regular files ignore
-    // it. Only regular files: a device such as /dev/zero never ends.
+    // Non-blocking, so that a FIFO cannot hang start-up: its reads end or
+    // fail at once. Regular files ignore the flag. A device such as
+    // /dev/zero never ends, so only files and FIFOs are read.
     const int fd = open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat etat;
-    if (fd >= 0 && (fstat(fd, &etat) != 0 || !S_ISREG(etat.st_mode))) {
+    if (fd >= 0 && (fstat(fd, &etat) != 0 || !(S_ISREG(etat.st_mode) || S_ISFIFO(etat.st_mode)))) {
         close(fd);
         return AucunePoignee;
     }
