@@ -9,11 +9,12 @@ set -euo pipefail
 pkgs=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-translations-l10n libgl-dev
-    libgtest-dev googletest
+    libgtest-dev googletest libjpeg-dev
     xvfb x11-utils
     desktop-file-utils appstream shared-mime-info
     fonts-dejavu-core fontconfig
     python3  # writes the pictures of every pixel layout for the window tests
+    clang libclang-rt-14-dev  # the fuzz targets
 )
 if [ "${1:-}" = "--bench" ]; then
     pkgs+=(libbenchmark-dev libvips-dev libjpeg-turbo-progs)

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (build-fuzz) and runs each for a
+# bounded time, starting from its seed corpus in fuzz/corpus/<name>. New
+# inputs go to a temporary folder, not into the repository. A broken
+# property, a crash, a timeout or a run over its memory limit fails the run;
+# the input that did it is kept in build-fuzz/trouvailles/.
+#   scripts/fuzz.sh [seconds per target, default 30] [target...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+duree=${1:-30}
+[ $# -gt 0 ] && shift
+cibles=("$@")
+[ ${#cibles[@]} -eq 0 ] && cibles=(fuzz_esd fuzz_entiers fuzz_commentaire fuzz_narration fuzz_masque fuzz_image)
+
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_FUZZ=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+cmake --build build-fuzz -j "$(nproc)" --target "${cibles[@]}"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+trouvailles=$PWD/build-fuzz/trouvailles
+mkdir -p "$trouvailles"
+statut=0
+for cible in "${cibles[@]}"; do
+    nom=${cible#fuzz_}
+    mkdir -p "$work/$nom"
+    # Memory: the storage readers hold a few copies of a small input; the
+    # pictures are bounded by the decoders' allocation limit (256 MB).
+    limite=256
+    [ "$cible" = fuzz_image ] && limite=1024
+    debut=$SECONDS
+    if QT_QPA_PLATFORM=offscreen "build-fuzz/fuzz/$cible" -max_total_time="$duree" -rss_limit_mb=$limite \
+        -timeout=30 -print_final_stats=1 -artifact_prefix="$trouvailles/$cible-" \
+        "$work/$nom" "fuzz/corpus/$nom" >"$work/$nom.log" 2>&1; then
+        executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$nom.log")
+        echo "== $cible: ${executions:-?} executions in $((SECONDS - debut)) s, nothing found"
+    else
+        echo "== $cible FAILED after $((SECONDS - debut)) s:"
+        tail -n 60 "$work/$nom.log"
+        statut=1
+    fi
+done
+exit $statut
