@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds and runs the whole suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the background-decode tests under
+# ThreadSanitizer, each in a build folder of its own. Any report fails the
+# run: every sanitizer stops at its first finding and the test fails.
+#   QUORVEL_SANITIZE_ETAPES  which runs: "asan tsan" (default), or one of them
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+etapes=${QUORVEL_SANITIZE_ETAPES:-asan tsan}
+supp=$PWD/scripts/sanitize
+# The benchmarks are no tests; a sanitized copy of them would only cost time.
+communes=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
+
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1
+export LSAN_OPTIONS=suppressions=$supp/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp
+
+for etape in $etapes; do
+    debut=$SECONDS
+    case $etape in
+    asan)
+        echo "== AddressSanitizer + UndefinedBehaviorSanitizer: the whole suite (build-asan)"
+        cmake -S . -B build-asan "${communes[@]}" -DQUORVEL_SANITIZE=address,undefined
+        cmake --build build-asan -j "$(nproc)"
+        ctest --test-dir build-asan --output-on-failure -j 2
+        ;;
+    tsan)
+        echo "== ThreadSanitizer: the background decode (build-tsan)"
+        cmake -S . -B build-tsan "${communes[@]}" -DQUORVEL_SANITIZE=thread
+        cmake --build build-tsan -j "$(nproc)" --target tst_prechargement
+        ctest --test-dir build-tsan --output-on-failure -R "^tst_prechargement$"
+        ;;
+    *)
+        echo "sanitize.sh: unknown run '$etape'" >&2
+        exit 2
+        ;;
+    esac
+    echo "== $etape took $((SECONDS - debut)) s"
+done
