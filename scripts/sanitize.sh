@@ -30,7 +30,14 @@ for etape in $etapes; do
         echo "== ThreadSanitizer: the background decode (build-tsan)"
         cmake -S . -B build-tsan "${communes[@]}" -DQUORVEL_SANITIZE=thread
         cmake --build build-tsan -j "$(nproc)" --target tst_prechargement
-        ctest --test-dir build-tsan --output-on-failure -R "^tst_prechargement$"
+        # ThreadSanitizer's memory layout does not fit every randomised
+        # address space of recent kernels: run without randomisation where
+        # the system lets us.
+        sans_alea=()
+        if setarch "$(uname -m)" -R true 2>/dev/null; then
+            sans_alea=(setarch "$(uname -m)" -R)
+        fi
+        "${sans_alea[@]}" ctest --test-dir build-tsan --output-on-failure -R "^tst_prechargement$"
         ;;
     *)
         echo "sanitize.sh: unknown run '$etape'" >&2

@@ -126,6 +126,12 @@ struct Courbe
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The decoders' warnings about the broken pictures would drown the
+    // curve; the errors themselves are counted below.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
     QApplication application(argc, argv);
     const int secondes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 600;
     const int grande = argc > 2 ? std::max(2, std::atoi(argv[2])) : 100000;
