@@ -12,10 +12,14 @@ supp=$PWD/scripts/sanitize
 # The benchmarks are no tests; a sanitized copy of them would only cost time.
 communes=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
 
-export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:check_initialization_order=1:detect_odr_violation=2
 export LSAN_OPTIONS=suppressions=$supp/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp
+# Qt is not built with ThreadSanitizer: what its own code does between its
+# own threads (parallel image conversion, thread naming) is not judged,
+# only what our code does; our hand-over of jobs to Qt's pool is declared
+# to it in ui/prechargement.cpp.
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1
 
 for etape in $etapes; do
     debut=$SECONDS

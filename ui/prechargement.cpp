@@ -23,6 +23,27 @@ struct Tenue
     QImage image;
 };
 
+// ThreadSanitizer does not see the locks inside Qt's thread pool, so a job
+// handed over through it would look unsynchronised: say that everything
+// done before the hand-over comes before the job. No code otherwise.
+#if defined(__SANITIZE_THREAD__)
+#define QUORVEL_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QUORVEL_TSAN 1
+#endif
+#endif
+#ifdef QUORVEL_TSAN
+extern "C" void __tsan_release(void *adresse);
+extern "C" void __tsan_acquire(void *adresse);
+char transmission;
+void RemetTache() { __tsan_release(&transmission); }
+void PrendsTache() { __tsan_acquire(&transmission); }
+#else
+void RemetTache() {}
+void PrendsTache() {}
+#endif
+
 } // namespace
 
 struct Prechargement::Etat
@@ -180,7 +201,12 @@ void Prechargement::Precharge(const std::vector<std::string> &chemins)
             etat->tenues.push_back(std::move(tenue));
         }
         // The job holds the shared state, never this object.
-        pool.start(QRunnable::create([e = etat, numero, chemin] { Etat::Decode(e, numero, chemin); }));
+        QRunnable *tache = QRunnable::create([e = etat, numero, chemin] {
+            PrendsTache();
+            Etat::Decode(e, numero, chemin);
+        });
+        RemetTache();
+        pool.start(tache);
     }
 }
 
