@@ -8,12 +8,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 etapes=${QUORVEL_SANITIZE_ETAPES:-asan tsan}
-supp=$PWD/scripts/sanitize
 # The benchmarks are no tests; a sanitized copy of them would only cost time.
 communes=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
 
+# Leaks are judged too; none is reported, so nothing is suppressed.
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:check_initialization_order=1:detect_odr_violation=2
-export LSAN_OPTIONS=suppressions=$supp/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # Qt is not built with ThreadSanitizer: what its own code does between its
 # own threads (parallel image conversion, thread naming) is not judged,
