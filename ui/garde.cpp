@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <QtGlobal>
+
 namespace {
 GestionnaireErreur &Gestionnaire()
 {
@@ -17,6 +19,10 @@ void DefinisGestionnaireErreur(GestionnaireErreur gestionnaire)
 
 void SignaleErreur(const QString &message)
 {
-    if (Gestionnaire())
-        Gestionnaire()(message);
+    // The program installs its handler before it builds the window, so only
+    // a test that forgot to can get here: dropping the error would let a
+    // failing handler pass unseen.
+    if (!Gestionnaire())
+        qFatal("Error raised with no error handler installed: %s", qUtf8Printable(message));
+    Gestionnaire()(message);
 }

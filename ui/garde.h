@@ -11,7 +11,8 @@ using GestionnaireErreur = std::function<void(const QString &message)>;
 
 // Installed by the application at start-up; tests install their own.
 void DefinisGestionnaireErreur(GestionnaireErreur gestionnaire);
-// Hands the message to the installed handler.
+// Hands the message to the installed handler; with none installed, ends the
+// process with the message (qFatal), so that no error goes unseen.
 void SignaleErreur(const QString &message);
 
 template<typename F>

@@ -14,8 +14,12 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 #include "app/erreur.h"
 #include "storage/preferences.h"
@@ -62,6 +66,17 @@ int CasEnfant(int argc, char *argv[], const char *cas)
 {
     QApplication app(argc, argv);
     const std::string choix = cas;
+    if (choix == "sansGestionnaire") {
+#ifdef Q_OS_UNIX
+        // The abort is expected: no core file for it.
+        const struct rlimit aucun = {0, 0};
+        setrlimit(RLIMIT_CORE, &aucun);
+#endif
+        Protege([] { throw std::runtime_error("Erreur sans gestionnaire"); });
+        std::puts("returned");
+        std::fflush(stdout);
+        return 3;
+    }
     if (choix == "imbrique") {
         // A second error raised while the dialog is open, from its own event
         // loop, through the guard like any handler.
@@ -201,6 +216,20 @@ private slots:
         QCOMPARE(enfant.exitStatus(), QProcess::NormalExit);
         QCOMPARE(enfant.exitCode(), code);
         QCOMPARE(sortie.contains("returned"), revenu);
+    }
+
+    // With no handler installed (a test that forgot it), an error ends the
+    // process with its message instead of passing unseen.
+    void erreurSansGestionnaire()
+    {
+        QProcess enfant;
+        enfant.setProcessChannelMode(QProcess::SeparateChannels);
+        enfant.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--cas"), QStringLiteral("sansGestionnaire")});
+        QVERIFY(enfant.waitForFinished(120000));
+        QCOMPARE(enfant.exitStatus(), QProcess::CrashExit);
+        QVERIFY(!enfant.readAllStandardOutput().contains("returned"));
+        QVERIFY(enfant.readAllStandardError().contains("Erreur sans gestionnaire"));
     }
 
     void icone()
