@@ -54,6 +54,7 @@ struct Prechargement::Etat
     std::uint64_t prochainNumero = 1;
     bool arret = false;
     QSize cadre;  // set once, before any job starts
+    std::function<void(const std::string &)> debutDeDecodage;
 
     std::vector<Tenue>::iterator Trouve(const std::string &chemin)
     {
@@ -71,13 +72,17 @@ struct Prechargement::Etat
     static void Decode(const std::shared_ptr<Etat> &etat, std::uint64_t numero, const std::string &chemin) noexcept
     {
         try {
+            std::function<void(const std::string &)> debut;
             {
                 const std::lock_guard<std::mutex> garde(etat->verrou);
                 const auto t = etat->TrouveNumero(numero);
                 if (etat->arret || t == etat->tenues.end())
                     return;  // dropped before its turn came
                 t->statut = Statut::EnCours;
+                debut = etat->debutDeDecodage;
             }
+            if (debut)
+                debut(chemin);
             IdentiteFichier identite;
             QImage image;
             bool reussi = false;
@@ -227,6 +232,12 @@ bool Prechargement::EnCours(const std::string &chemin) const
     const auto &tenues = etat->tenues;
     return std::any_of(tenues.begin(), tenues.end(),
                        [&](const Tenue &t) { return t.chemin == chemin && t.statut == Statut::EnCours; });
+}
+
+void Prechargement::DefinisDebutDeDecodage(std::function<void(const std::string &)> rappel)
+{
+    const std::lock_guard<std::mutex> garde(etat->verrou);
+    etat->debutDeDecodage = std::move(rappel);
 }
 
 bool Prechargement::Tient(const std::string &chemin) const

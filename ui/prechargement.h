@@ -8,6 +8,7 @@
 // and the viewer decodes it again when the user steps to it, so the error
 // arises then, as it would without this.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,6 +61,10 @@ public:
     bool Tient(const std::string &chemin) const;
     // Whether the picture of this path is being decoded.
     bool EnCours(const std::string &chemin) const;
+    // Called on the worker thread as each decode begins, before the file is
+    // read, so that a test can wait for that moment or hold the worker
+    // there (tests only; empty by default). It must not call back here.
+    void DefinisDebutDeDecodage(std::function<void(const std::string &chemin)> rappel);
 
 private:
     struct Etat;  // shared with the worker, which may outlive a call
