@@ -1,53 +1,60 @@
 #pragma once
-// Shared helpers of the window tests.
+// Helpers of the window and control tests: files written and read byte for
+// byte, pictures made here, and what the controls hold. The helpers that
+// check as they go fail the running test.
 
-#include <QCoreApplication>
-#include <QFile>
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QMetaType>
+#include <QSize>
 #include <QString>
 #include <QStringList>
-#include <QtTest>
 
-#include <stdexcept>
+class QListWidget;
+class TMemo;
 
-#include "storage/preferences.h"
-#include "ui/garde.h"
-#include "ui/chargement.h"
-
-// The window reads the preferences while it is built: keep it away from the
-// real user's by pointing HOME and XDG_CONFIG_HOME into `maison`; errors that
-// handlers raise are recorded in `erreurs` instead of opening the dialog.
-inline void IsoleFenetre(const QString &maison, QStringList &erreurs)
-{
-    qputenv("HOME", QFile::encodeName(maison));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(maison + QStringLiteral("/.config")));
-    DefinisFichierProgramme(QCoreApplication::applicationFilePath().toStdString());
-    DefinisGestionnaireErreur([&erreurs](const QString &message) { erreurs << message; });
-}
-
-// Writes exactly these bytes, replacing the file (a failed check fails the test).
-inline void EcrisOctets(const QString &chemin, const QByteArray &octets)
-{
-    QFile fichier(chemin);
-    QVERIFY2(fichier.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(chemin));
-    QCOMPARE(fichier.write(octets), octets.size());
-}
+// Writes exactly these bytes, replacing the file.
+void EcrisOctets(const QString &chemin, const QByteArray &octets);
 
 // The file's bytes, or "<absent>" when it cannot be read, so a missing file
 // never compares equal to an empty one.
-inline QByteArray LisOctets(const QString &chemin)
-{
-    QFile fichier(chemin);
-    return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray("<absent>");
-}
+QByteArray LisOctets(const QString &chemin);
 
 // The message of the error that loading a picture for display raises, or ""
 // when it loads.
-inline QString MessageDeChargement(const QString &chemin)
-{
-    try {
-        ChargeImageAffichee(chemin.toStdString());
-    } catch (const std::runtime_error &e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
-}
+QString MessageDeChargement(const QString &chemin);
+
+// A picture of one colour, in the format its extension names.
+void EcrisImage(const QString &chemin, QColor couleur, QSize taille = QSize(40, 30));
+
+// A picture whose top-left quarter is `coin` and the rest `reste`, so that a
+// scaled copy still tells its corner and its orientation.
+QImage Mire(QSize taille, QColor coin = Qt::red, QColor reste = Qt::blue);
+
+// A photo-like picture (smooth gradients and fine detail, so that JPEG keeps
+// detail and any difference in decoding shows), tinted by `teinte`.
+QImage Photo(QSize taille, QColor teinte = Qt::black);
+
+// Writes Photo(taille, teinte) in the format the extension names.
+void EcrisPhoto(const QString &chemin, QColor teinte, QSize taille = QSize(1280, 960));
+
+// How a test makes a file named like a picture that cannot be shown.
+enum class Illisible {
+    Octets,       // the given bytes
+    PngNommeJpeg, // a real PNG under a name that says JPEG
+    JpegCoupe,    // the first half of a real JPEG: cut inside its picture data
+};
+Q_DECLARE_METATYPE(Illisible)
+
+// Writes such a file; `octets` is for Illisible::Octets only.
+void EcrisIllisible(const QString &chemin, Illisible sorte, const QByteArray &octets = QByteArray());
+
+// Close enough to survive JPEG and scaling.
+bool ProcheDe(QColor pixel, QColor attendue);
+
+// The entries of a list, top to bottom.
+QStringList Noms(const QListWidget *liste);
+
+// The bytes the editor gives for storage.
+QByteArray Octets(const TMemo *memo);

@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -22,6 +21,8 @@
 #include "ui/aide.h"
 #include "ui/controles.h"
 #include "ui/tform1.h"
+
+#include "fenetre_test.h"
 
 namespace {
 
@@ -63,12 +64,15 @@ QStringList Section(int page, const QString &titre)
 
 } // namespace
 
-class tst_Aide : public QObject
+// Each test that needs a window builds its own; none may raise an error.
+class tst_Aide : public FenetreTest
 {
     Q_OBJECT
 
+public:
+    tst_Aide() : FenetreTest(Construction::ParLeTest, Attente::Exposee, Onglet::Fichier, Erreurs::Interdites) {}
+
 private slots:
-    void initTestCase();
     void titres();
     void sections_data();
     void sections();
@@ -85,18 +89,7 @@ private slots:
     void nomsAffiches();
     void formatParDefaut();
     void commandesDeFormat();
-
-private:
-    QTemporaryDir home;
 };
-
-void tst_Aide::initTestCase()
-{
-    // The window reads its preferences from the user's folders at construction.
-    QVERIFY(home.isValid());
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
-}
 
 void tst_Aide::titres()
 {

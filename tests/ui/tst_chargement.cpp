@@ -2,15 +2,14 @@
 // messages for files that cannot be shown.
 
 #include <QBuffer>
-#include <QFile>
+#include <QDataStream>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QPainter>
 #include <QTemporaryDir>
-#include <QtTest>
-
-#include <stdexcept>
+#include <QTest>
 
 #include "ui/chargement.h"
 
@@ -18,24 +17,16 @@
 
 namespace {
 
-// A picture whose top-left quarter is red and the rest blue, so that a
-// scaled copy still tells its corner and its orientation.
-QImage Mire(QSize taille, QColor coin = Qt::red, QColor reste = Qt::blue)
-{
-    QImage image(taille, QImage::Format_RGB32);
-    image.fill(reste);
-    QPainter peintre(&image);
-    peintre.fillRect(0, 0, taille.width() / 2, taille.height() / 2, coin);
-    return image;
-}
-
-bool ProcheDe(QRgb pixel, QColor attendue)
-{
-    return qAbs(qRed(pixel) - attendue.red()) < 40 && qAbs(qGreen(pixel) - attendue.green()) < 40
-           && qAbs(qBlue(pixel) - attendue.blue()) < 40;
-}
+// What stands at the path a row loads.
+enum class Objet {
+    Rien,    // nothing
+    Dossier, // a folder
+    Octets,  // a file of the row's bytes, in folders made for it
+};
 
 } // namespace
+
+Q_DECLARE_METATYPE(Objet)
 
 class TstChargement : public QObject
 {
@@ -104,8 +95,8 @@ void TstChargement::tailleAffichee()
 void TstChargement::chaqueSorteDImage_data()
 {
     QTest::addColumn<QString>("nom");
-    QTest::addColumn<QByteArray>("format");
-    QTest::addColumn<bool>("couleurs");  // false: black and white kinds
+    QTest::addColumn<QByteArray>("format");  // the writer's
+    QTest::addColumn<bool>("couleurs");    // false: black and white kinds
     QTest::newRow("bmp") << "a.bmp" << QByteArray("bmp") << true;
     QTest::newRow("xpm") << "a.xpm" << QByteArray("xpm") << true;
     QTest::newRow("png") << "a.png" << QByteArray("png") << true;
@@ -114,7 +105,8 @@ void TstChargement::chaqueSorteDImage_data()
     QTest::newRow("ppm") << "a.ppm" << QByteArray("ppm") << true;
     QTest::newRow("ico") << "a.ico" << QByteArray("ico") << true;
     QTest::newRow("icns") << "a.icns" << QByteArray("icns") << true;
-    QTest::newRow("cur") << "a.cur" << QByteArray("cur") << true;
+    // Qt writes no cursor files: an icon file under a .cur name, which the reader takes.
+    QTest::newRow("cur") << "a.cur" << QByteArray("ico") << true;
     QTest::newRow("jpg") << "a.jpg" << QByteArray("jpeg") << true;
     QTest::newRow("jpeg") << "a.jpeg" << QByteArray("jpeg") << true;
     QTest::newRow("jpe") << "a.jpe" << QByteArray("jpeg") << true;
@@ -130,7 +122,7 @@ void TstChargement::chaqueSorteDImage()
     QFETCH(QByteArray, format);
     QFETCH(bool, couleurs);
     const QString chemin = Chemin(nom);
-    QImageWriter ecrivain(chemin, format == "cur" ? QByteArray("ico") : format);
+    QImageWriter ecrivain(chemin, format);
     const QColor coin = couleurs ? QColor(Qt::red) : QColor(Qt::black);
     const QColor reste = couleurs ? QColor(Qt::blue) : QColor(Qt::white);
     QVERIFY2(ecrivain.write(Mire(QSize(64, 64), coin, reste)), qPrintable(ecrivain.errorString()));
@@ -179,35 +171,43 @@ void TstChargement::grandJpegJamaisEntier()
 void TstChargement::erreurs_data()
 {
     QTest::addColumn<QString>("nom");
-    QTest::addColumn<QByteArray>("octets");  // empty: nothing is created
-    QTest::addColumn<QString>("attendu");    // empty: any message that is not blank
+    QTest::addColumn<Objet>("objet");
+    QTest::addColumn<QByteArray>("octets");
+    QTest::addColumn<QString>("attendu");  // empty: any message that is not blank
 
-    QTest::newRow("missing file") << "absent.png" << QByteArray() << "Unable to open file \"%1\"";
-    QTest::newRow("a folder") << "dossier.png" << QByteArray() << "Unable to open file \"%1\"";
-    QTest::newRow("text file") << "notes.txt" << QByteArray("hello") << "Unknown picture extension";
-    QTest::newRow("no extension") << "sansextension" << QByteArray("x") << "Unknown picture extension";
-    QTest::newRow("dot in the folder only") << "sous.png/fichier" << QByteArray("x")
+    QTest::newRow("missing file") << "absent.png" << Objet::Rien << QByteArray() << "Unable to open file \"%1\"";
+    QTest::newRow("a folder") << "dossier.png" << Objet::Dossier << QByteArray() << "Unable to open file \"%1\"";
+    QTest::newRow("text file") << "notes.txt" << Objet::Octets << QByteArray("hello") << "Unknown picture extension";
+    QTest::newRow("no extension") << "sansextension" << Objet::Octets << QByteArray("x")
+                                  << "Unknown picture extension";
+    QTest::newRow("dot in the folder only") << "sous.png/fichier" << Objet::Octets << QByteArray("x")
                                             << "Unknown picture extension";
-    QTest::newRow("gif is not a kind") << "a.gif" << QByteArray("GIF89a") << "Unknown picture extension";
-    QTest::newRow("garbage jpeg") << "g.jpg" << QByteArray("garbage, not a picture") << QString();
-    QTest::newRow("empty jpeg") << "vide.jpg" << QByteArray("") << QString();
-    QTest::newRow("garbage png") << "g.png" << QByteArray("\x89PNG\r\n\x1a\n garbage") << QString();
-    QTest::newRow("garbage bmp") << "g.bmp" << QByteArray("BM garbage") << QString();
+    QTest::newRow("gif is not a kind") << "a.gif" << Objet::Octets << QByteArray("GIF89a")
+                                       << "Unknown picture extension";
+    QTest::newRow("garbage jpeg") << "g.jpg" << Objet::Octets << QByteArray("garbage, not a picture") << QString();
+    QTest::newRow("empty jpeg") << "vide.jpg" << Objet::Octets << QByteArray("") << QString();
+    QTest::newRow("garbage png") << "g.png" << Objet::Octets << QByteArray("\x89PNG\r\n\x1a\n garbage")
+                                 << QString();
+    QTest::newRow("garbage bmp") << "g.bmp" << Objet::Octets << QByteArray("BM garbage") << QString();
 }
 
 void TstChargement::erreurs()
 {
     QFETCH(QString, nom);
+    QFETCH(Objet, objet);
     QFETCH(QByteArray, octets);
     QFETCH(QString, attendu);
     const QString chemin = Chemin(nom);
-    if (nom == "dossier.png") {
-        QVERIFY(QDir(dossier.path()).mkdir(nom));
-    } else if (nom.startsWith("sous.png/")) {
-        QVERIFY(QDir(dossier.path()).mkdir("sous.png"));
+    switch (objet) {
+    case Objet::Rien:
+        break;
+    case Objet::Dossier:
+        QVERIFY(QDir().mkpath(chemin));
+        break;
+    case Objet::Octets:
+        QVERIFY(QDir().mkpath(QFileInfo(chemin).path()));
         EcrisOctets(chemin, octets);
-    } else if (nom != "absent.png") {
-        EcrisOctets(chemin, octets);
+        break;
     }
 
     const QString message = MessageDeChargement(chemin);
@@ -241,11 +241,7 @@ void TstChargement::fichiersTronques()
     QFETCH(int, garde);
     QFETCH(QString, message);
 
-    QImage photo(301, 200, QImage::Format_RGB32);
-    for (int y = 0; y < photo.height(); ++y)
-        for (int x = 0; x < photo.width(); ++x)
-            photo.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x ^ y) % 256));
-    photo = photo.convertToFormat(QImage::Format(format));
+    const QImage photo = Photo(QSize(301, 200)).convertToFormat(QImage::Format(format));
     QVERIFY(photo.save(Chemin("entier"), nom.endsWith(".jpg") ? "jpeg" : "bmp", 90));
     const QByteArray entier = LisOctets(Chemin("entier"));
     EcrisOctets(Chemin(nom), garde <= 100 ? entier.left(entier.size() * garde / 100)
@@ -280,10 +276,7 @@ void TstChargement::finDeJpeg()
     QFETCH(QByteArray, suite);
     QFETCH(QString, message);
 
-    QImage photo(640, 400, QImage::Format_RGB32);
-    for (int y = 0; y < photo.height(); ++y)
-        for (int x = 0; x < photo.width(); ++x)
-            photo.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x ^ y) % 256));
+    const QImage photo = Photo(QSize(640, 400));
     {
         QImageWriter ecrivain(Chemin("entier.jpg"), "jpeg");
         ecrivain.setProgressiveScanWrite(progressif);

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,33 +19,20 @@
 #include "ui/controles.h"
 #include "ui/memo.h"
 
-namespace {
+#include "outils.h"
 
-void EcrisFichier(const QString &chemin, const QByteArray &octets = QByteArray("x"))
-{
-    QFile f(chemin);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(octets);
-}
+namespace {
 
 // A folder with pictures, a non-picture, a folder and a hidden file whose
 // names match the mask, and a name that only starts like a picture.
 void PrepareDossierMelange(const QString &dossier)
 {
     for (const char *nom : {"A.JPG", "b.png", "c.pgm", "notes.txt", "a.jpg.txt"})
-        EcrisFichier(dossier + "/" + nom);
+        EcrisOctets(dossier + "/" + nom, "x");
     QVERIFY(QDir(dossier).mkdir("x.png"));
 #ifndef Q_OS_WIN
-    EcrisFichier(dossier + "/.h.png");
+    EcrisOctets(dossier + "/.h.png", "x");
 #endif
-}
-
-QStringList Elements(const QListWidget &liste)
-{
-    QStringList noms;
-    for (int i = 0; i < liste.count(); ++i)
-        noms << liste.item(i)->text();
-    return noms;
 }
 
 void CtrlClic(QListWidget &liste, int ligne)
@@ -75,7 +61,15 @@ QString Natif(const QString &chemin)
     return QDir::toNativeSeparators(chemin);
 }
 
+// What the folder field shows when its button is pressed.
+enum class Affiche { DossierExistant, DossierAbsent, Rien, Fichier };
+// What the chooser answers.
+enum class Reponse { AutreDossier, Annule };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Affiche)
+Q_DECLARE_METATYPE(Reponse)
 
 class TstControles : public QObject
 {
@@ -119,7 +113,7 @@ void TstControles::listingFiltreEtTrie()
     QCOMPARE(liste.selectionMode(), QAbstractItemView::ExtendedSelection);
     liste.SetDirectory(dir.path());
     QCOMPARE(liste.Directory(), dir.path());
-    QCOMPARE(Elements(liste), QStringList({"A.JPG", "b.png", "c.pgm"}));
+    QCOMPARE(Noms(&liste), QStringList({"A.JPG", "b.png", "c.pgm"}));
 
     // A missing folder lists nothing, without a word.
     liste.SetDirectory(dir.path() + "/absent");
@@ -138,16 +132,16 @@ void TstControles::listingMemeDossierGardeLaSelection()
     liste.item(1)->setSelected(true);
 
     // A file that appears later is not seen: only a change of folder reloads.
-    EcrisFichier(dir.path() + "/d.bmp");
+    EcrisOctets(dir.path() + "/d.bmp", "x");
     liste.SetDirectory(dir.path());
     QCOMPARE(liste.count(), 3);
     QCOMPARE(liste.GetSelectedText(), QString("b.png"));
 
     QTemporaryDir autre;
     QVERIFY(autre.isValid());
-    EcrisFichier(autre.path() + "/z.png");
+    EcrisOctets(autre.path() + "/z.png", "x");
     liste.SetDirectory(autre.path());
-    QCOMPARE(Elements(liste), QStringList({"z.png"}));
+    QCOMPARE(Noms(&liste), QStringList({"z.png"}));
     QCOMPARE(liste.GetSelectedText(), QString());
     liste.SetDirectory(dir.path());
     QCOMPARE(liste.count(), 4);
@@ -313,33 +307,41 @@ void TstControles::directoryEditChange()
 
 void TstControles::directoryEditChoix_data()
 {
-    QTest::addColumn<QString>("affiche");  // "<existant>" stands for an existing folder
-    QTest::addColumn<bool>("departAffiche");
-    QTest::addColumn<QString>("reponse");  // "<autre>" for another existing folder
+    QTest::addColumn<Affiche>("montre");
+    QTest::addColumn<bool>("departAffiche");  // false: the chooser starts at RootDir
+    QTest::addColumn<Reponse>("repond");
 
-    QTest::newRow("shown folder exists, accepted") << "<existant>" << true << "<autre>";
-    QTest::newRow("shown folder exists, cancelled") << "<existant>" << true << "";
-    QTest::newRow("shown folder missing: RootDir") << "/nulle/part/ici" << false << "<autre>";
-    QTest::newRow("field empty: RootDir") << "" << false << "<autre>";
-    QTest::newRow("shown path is a file: RootDir") << "<fichier>" << false << "";
+    QTest::newRow("shown folder exists, accepted") << Affiche::DossierExistant << true << Reponse::AutreDossier;
+    QTest::newRow("shown folder exists, cancelled") << Affiche::DossierExistant << true << Reponse::Annule;
+    QTest::newRow("shown folder missing: RootDir") << Affiche::DossierAbsent << false << Reponse::AutreDossier;
+    QTest::newRow("field empty: RootDir") << Affiche::Rien << false << Reponse::AutreDossier;
+    QTest::newRow("shown path is a file: RootDir") << Affiche::Fichier << false << Reponse::Annule;
 }
 
 void TstControles::directoryEditChoix()
 {
-    QFETCH(QString, affiche);
+    QFETCH(Affiche, montre);
     QFETCH(bool, departAffiche);
-    QFETCH(QString, reponse);
+    QFETCH(Reponse, repond);
 
     QTemporaryDir existant, autre, racine;
     QVERIFY(existant.isValid() && autre.isValid() && racine.isValid());
-    if (affiche == "<existant>")
+    QString affiche;
+    switch (montre) {
+    case Affiche::DossierExistant:
         affiche = existant.path();
-    if (affiche == "<fichier>") {
+        break;
+    case Affiche::DossierAbsent:
+        affiche = "/nulle/part/ici";
+        break;
+    case Affiche::Rien:
+        break;
+    case Affiche::Fichier:
         affiche = existant.path() + "/f.png";
-        EcrisFichier(affiche);
+        EcrisOctets(affiche, "x");
+        break;
     }
-    if (reponse == "<autre>")
-        reponse = autre.path();
+    const QString reponse = repond == Reponse::AutreDossier ? autre.path() : QString();
 
     TDirectoryEdit champ(nullptr);
     champ.SetRootDir(racine.path());
@@ -422,7 +424,7 @@ void TstControles::fileNameEditDialogue()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    EcrisFichier(dir.path() + "/a.narration");
+    EcrisOctets(dir.path() + "/a.narration", "x");
     TFileNameEdit champ(nullptr);
     champ.SetInitialDir(dir.path());
     champ.SetFileName("propose.narration");

@@ -1,7 +1,6 @@
 // The main window: its control tree against the layout tables, the keyboard
 // order, the window itself, and that every caption fits its control.
 
-#include <memory>
 #include <vector>
 
 #include <QAbstractItemView>
@@ -16,15 +15,14 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
-#include "storage/preferences.h"
 #include "ui/aide.h"
 #include "ui/controles.h"
 #include "ui/memo.h"
-#include "ui/garde.h"
 #include "ui/tform1.h"
+
+#include "fenetre_test.h"
 
 namespace {
 
@@ -170,32 +168,15 @@ void Montre(QWidget *widget)
 
 } // namespace
 
-class TstFenetre : public QObject
+// One window for every test, holding the focus; none may raise an error.
+class TstFenetre : public FenetreTest
 {
     Q_OBJECT
 
+public:
+    TstFenetre() : FenetreTest(Construction::ParCas, Attente::Active, Onglet::Fichier, Erreurs::Interdites) {}
+
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(dossier.isValid());
-        qputenv("HOME", dossier.filePath(QStringLiteral("maison")).toUtf8());
-        qputenv("XDG_CONFIG_HOME", dossier.filePath(QStringLiteral("config")).toUtf8());
-        QVERIFY(QDir().mkpath(dossier.filePath(QStringLiteral("maison"))));
-        DefinisFichierProgramme(QCoreApplication::applicationFilePath().toStdString());
-        DefinisGestionnaireErreur([this](const QString &message) { erreurs << message; });
-
-        fenetre = std::make_unique<TForm1>();
-        fenetre->show();
-        QApplication::setActiveWindow(fenetre.get());
-        QVERIFY(QTest::qWaitForWindowActive(fenetre.get()));
-    }
-
-    void cleanupTestCase()
-    {
-        fenetre.reset();
-        QCOMPARE(erreurs, QStringList());
-    }
-
     void arbre_data()
     {
         QTest::addColumn<int>("ligne");
@@ -448,11 +429,6 @@ private slots:
         QCOMPARE(taille->text(), QString::number(fenetre->TagFontSize));
         fenetre->PageControl1->setCurrentWidget(fenetre->TSFichier);
     }
-
-private:
-    QTemporaryDir dossier;
-    std::unique_ptr<TForm1> fenetre;
-    QStringList erreurs;
 };
 
 QTEST_MAIN(TstFenetre)

@@ -1,10 +1,7 @@
 // The File tab through the window: the listing, appending pictures to the
 // list editor, opening and saving narrations, and the two choosers.
 
-#include <memory>
-
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -13,36 +10,17 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
-#include <QWindow>
-#include <QtTest>
 
-#include "storage/preferences.h"
 #include "ui/controles.h"
 #include "ui/memo.h"
-#include "ui/garde.h"
 #include "ui/tform1.h"
 
+#include "fenetre_test.h"
 #include "outils.h"
 
 namespace {
-
-// A small picture of one colour, in the format its extension names.
-void EcrisImage(const QString &chemin, QColor couleur, QSize taille = QSize(40, 30))
-{
-    QImage image(taille, QImage::Format_RGB32);
-    image.fill(couleur);
-    QVERIFY2(image.save(chemin), qPrintable(chemin));
-}
-
-QStringList Noms(const QListWidget *liste)
-{
-    QStringList noms;
-    for (int i = 0; i < liste->count(); ++i)
-        noms << liste->item(i)->text();
-    return noms;
-}
 
 QStringList NomsChoisis(const QListWidget *liste)
 {
@@ -62,22 +40,13 @@ void CliqueNom(QListWidget *liste, const QString &nom, Qt::KeyboardModifiers tou
                       liste->visualItemRect(trouves.first()).center());
 }
 
-QByteArray Octets(const TMemo *memo)
-{
-    return QByteArray::fromStdString(memo->Octets());
-}
-
 } // namespace
 
-class TestFichier : public QObject
+class TestFichier : public FenetreTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void listing();
     void ajout_data();
     void ajout();
@@ -92,50 +61,7 @@ private slots:
     void enregistreEnErreur_data();
     void enregistreEnErreur();
     void parcoursComplet();
-
-private:
-    // A fresh folder inside this test's temporary folder.
-    QString NouveauDossier(const QString &nom);
-    // The caption as the window system shows it.
-    QString Titre() const { return fenetre->windowHandle()->title(); }
-    void MontreFichier() { fenetre->PageControl1->setCurrentWidget(fenetre->TSFichier); }
-
-    QTemporaryDir maison;
-    std::unique_ptr<QTemporaryDir> temp;
-    std::unique_ptr<TForm1> fenetre;
-    QStringList erreurs;
 };
-
-void TestFichier::initTestCase()
-{
-    QVERIFY(maison.isValid());
-    IsoleFenetre(maison.path(), erreurs);
-}
-
-void TestFichier::init()
-{
-    erreurs.clear();
-    NarrationPos = 0;
-    temp = std::make_unique<QTemporaryDir>();
-    QVERIFY(temp->isValid());
-    fenetre = std::make_unique<TForm1>();
-    fenetre->show();
-    QVERIFY(QTest::qWaitForWindowExposed(fenetre.get()));
-}
-
-void TestFichier::cleanup()
-{
-    fenetre.reset();
-    temp.reset();
-}
-
-QString TestFichier::NouveauDossier(const QString &nom)
-{
-    const QString chemin = temp->filePath(nom);
-    if (!QDir().mkpath(chemin))
-        qWarning("cannot create %s", qPrintable(chemin));
-    return chemin;
-}
 
 void TestFichier::listing()
 {
@@ -255,7 +181,7 @@ void TestFichier::ouvreEtEnregistre()
     }
 
     // Saved again unedited, under another name: the same bytes.
-    MontreFichier();
+    MontreOnglet(Onglet::Fichier);
     fenetre->EditNomNarration->setText("Copie");
     QTest::mouseClick(fenetre->ButtonEnregistrerNarration, Qt::LeftButton);
 
@@ -286,9 +212,9 @@ void TestFichier::ouvreEnErreur()
     QFETCH(QString, dossier);
     QFETCH(bool, nuNom);
     if (!fichier.isEmpty() && !nuNom)
-        fichier = temp->filePath(fichier);
+        fichier = Chemin(fichier);
     if (!dossier.isEmpty())
-        dossier = temp->filePath(dossier);
+        dossier = Chemin(dossier);
 
     const QString asie = NouveauDossier("Asie");
     EcrisImage(asie + "/a.png", Qt::red);
@@ -332,7 +258,7 @@ void TestFichier::narrationVide()
     QVERIFY(!image.isNull());
 
     // An empty narration: the viewer keeps showing entry 2 of the previous one.
-    MontreFichier();
+    MontreOnglet(Onglet::Fichier);
     fenetre->FileNameEditFichierOuvrir->SetFileName(autre + "/vide.narration");
     QTest::mouseClick(fenetre->ButtonChargeFichier, Qt::LeftButton);
 
@@ -347,7 +273,7 @@ void TestFichier::narrationVide()
     QCOMPARE(Titre(), "Palimbo - " + autre);
 
     // Saving the empty editor: a file of 0 bytes, and again the viewer stays.
-    MontreFichier();
+    MontreOnglet(Onglet::Fichier);
     fenetre->EditNomNarration->setText("rien");
     QTest::mouseClick(fenetre->ButtonEnregistrerNarration, Qt::LeftButton);
 
@@ -450,7 +376,7 @@ void TestFichier::enregistreEnErreur()
 {
     QFETCH(QString, dossier);
     QFETCH(QString, nom);
-    dossier = temp->filePath(dossier);
+    dossier = Chemin(dossier);
 
     const QString images = NouveauDossier("images");
     QVERIFY(QDir(images).mkdir("dossier.narration"));
@@ -514,7 +440,7 @@ void TestFichier::parcoursComplet()
     QCOMPARE(Titre(), "Quorvel - " + voyage);
 
     // Elsewhere, with an empty editor, reopen it through the open-file dialog.
-    MontreFichier();
+    MontreOnglet(Onglet::Fichier);
     reponse = maisonDossier;
     QTest::mouseClick(fenetre->DirectoryEditTravail->Bouton(), Qt::LeftButton);
     fenetre->MemoDefinirNarration->SetOctets("");

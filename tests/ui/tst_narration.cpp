@@ -2,49 +2,24 @@
 // viewer (picture, name, format, comment), the missing-image message, the
 // format controls and the comment save.
 
-#include <memory>
-
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
-#include <QTabWidget>
-#include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
-#include "storage/preferences.h"
 #include "ui/controles.h"
 #include "ui/memo.h"
-#include "ui/garde.h"
 #include "ui/tform1.h"
 
+#include "fenetre_test.h"
 #include "outils.h"
 
 namespace {
 
 const QByteArray FormatParDefaut("12\r\nNormal\r\n0\r\n12632256\r\n");
-
-// A picture of one colour, red in its top-left pixel so that the corner it
-// is drawn from shows.
-void EcrisImage(const QString &chemin, QColor couleur, QSize taille = QSize(40, 30))
-{
-    QImage image(taille, QImage::Format_RGB32);
-    image.fill(couleur);
-    QPainter peintre(&image);
-    peintre.fillRect(0, 0, 4, 4, Qt::red);
-    peintre.end();
-    QVERIFY2(image.save(chemin), qPrintable(chemin));
-}
-
-bool ProcheDe(QColor pixel, QColor attendue)
-{
-    return qAbs(pixel.red() - attendue.red()) < 40 && qAbs(pixel.green() - attendue.green()) < 40
-           && qAbs(pixel.blue() - attendue.blue()) < 40;
-}
 
 QColor Rgb(std::int32_t couleur)
 {
@@ -53,15 +28,14 @@ QColor Rgb(std::int32_t couleur)
 
 } // namespace
 
-class TestNarration : public QObject
+class TestNarration : public FenetreTest
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
+public:
+    TestNarration() : FenetreTest(Construction::ParTest, Attente::Active, Onglet::Narration) {}
 
+private slots:
     void etatInitial();
     void navigation_data();
     void navigation();
@@ -83,59 +57,11 @@ private slots:
     void dossierLuAChaqueFois();
 
 private:
-    QString Chemin(const QString &nom) const { return temp->filePath(nom); }
-    // The working folder and the list editor of the File tab.
-    void Prepare(const QByteArray &liste, const QString &dossier = QString());
-    void Clique(const char *bouton);
-    QStringList FichiersDuDossier() const;
-
-    QTemporaryDir maison;
-    std::unique_ptr<QTemporaryDir> temp;
-    std::unique_ptr<TForm1> fenetre;
-    QStringList erreurs;
+    QStringList FichiersDuDossier() const
+    {
+        return QDir(Dossier()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
 };
-
-void TestNarration::initTestCase()
-{
-    QVERIFY(maison.isValid());
-    IsoleFenetre(maison.path(), erreurs);
-}
-
-void TestNarration::init()
-{
-    erreurs.clear();
-    NarrationPos = 0;
-    temp = std::make_unique<QTemporaryDir>();
-    QVERIFY(temp->isValid());
-    fenetre = std::make_unique<TForm1>();
-    fenetre->show();
-    fenetre->PageControl1->setCurrentWidget(fenetre->TSNarration);
-    QVERIFY(QTest::qWaitForWindowActive(fenetre.get()));
-}
-
-void TestNarration::cleanup()
-{
-    fenetre.reset();
-    temp.reset();
-}
-
-void TestNarration::Prepare(const QByteArray &liste, const QString &dossier)
-{
-    fenetre->DirectoryEditTravail->SetDirectory(dossier.isNull() ? temp->path() : dossier);
-    fenetre->MemoDefinirNarration->SetOctets(liste.toStdString());
-}
-
-void TestNarration::Clique(const char *bouton)
-{
-    auto *b = fenetre->findChild<QPushButton *>(QLatin1String(bouton));
-    QVERIFY2(b, bouton);
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
-QStringList TestNarration::FichiersDuDossier() const
-{
-    return QDir(temp->path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
 
 void TestNarration::etatInitial()
 {
@@ -239,7 +165,7 @@ void TestNarration::imageManquante()
                                + "\".\r\nModifier la narration ou ajouter le fichier de l'image.\r\n";
     QVERIFY(fenetre->Image1->Picture().isNull());
     QCOMPARE(fenetre->LabelGauche->text(), QString("absent.png"));
-    QCOMPARE(QByteArray::fromStdString(fenetre->MemoNarraComment->Octets()), message);
+    QCOMPARE(Octets(fenetre->MemoNarraComment), message);
     QCOMPARE(fenetre->MemoNarraComment->toPlainText(),
              QString("Manque le fichier de l'image\n\"%1\".\n"
                      "Modifier la narration ou ajouter le fichier de l'image.\n")
@@ -282,12 +208,7 @@ void TestNarration::tailleDessinee()
     QFETCH(QSize, taille);
     QFETCH(QSize, dessinee);
     // Red top-left quarter on blue.
-    QImage image(taille, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QPainter peintre(&image);
-    peintre.fillRect(0, 0, taille.width() / 2, taille.height() / 2, Qt::red);
-    peintre.end();
-    QVERIFY(image.save(Chemin("photo.jpg"), "jpeg", 95));
+    QVERIFY(Mire(taille).save(Chemin("photo.jpg"), "jpeg", 95));
     Prepare("photo.jpg\r\n");
 
     Clique("ButtonAvance");
@@ -518,34 +439,27 @@ void TestNarration::choixDeStyleEtDeCouleur()
 void TestNarration::imageIllisible_data()
 {
     QTest::addColumn<QString>("nom");
+    QTest::addColumn<Illisible>("sorte");
     QTest::addColumn<QByteArray>("octets");
     QTest::addColumn<QString>("message");  // empty: any message that is not blank
 
-    QTest::newRow("text file") << "notes.txt" << QByteArray("bonjour") << "Unknown picture extension";
-    QTest::newRow("garbage jpeg") << "abime.jpg" << QByteArray("ceci n'est pas une image") << QString();
-    QTest::newRow("png named jpg") << "faux.jpg" << QByteArray() << QString();
-    QTest::newRow("truncated jpeg") << "coupe.jpg" << QByteArray() << "Premature end of JPEG file";
+    QTest::newRow("text file") << "notes.txt" << Illisible::Octets << QByteArray("bonjour")
+                               << "Unknown picture extension";
+    QTest::newRow("garbage jpeg") << "abime.jpg" << Illisible::Octets << QByteArray("ceci n'est pas une image")
+                                  << QString();
+    QTest::newRow("png named jpg") << "faux.jpg" << Illisible::PngNommeJpeg << QByteArray() << QString();
+    QTest::newRow("truncated jpeg") << "coupe.jpg" << Illisible::JpegCoupe << QByteArray()
+                                    << "Premature end of JPEG file";
 }
 
 void TestNarration::imageIllisible()
 {
     QFETCH(QString, nom);
+    QFETCH(Illisible, sorte);
     QFETCH(QByteArray, octets);
     QFETCH(QString, message);
 
-    if (nom == "faux.jpg") {
-        QVERIFY(QImage(QSize(50, 50), QImage::Format_RGB32).save(Chemin(nom), "png"));
-    } else if (nom == "coupe.jpg") {
-        QImage photo(300, 200, QImage::Format_RGB32);
-        for (int y = 0; y < photo.height(); ++y)
-            for (int x = 0; x < photo.width(); ++x)
-                photo.setPixel(x, y, qRgb(x * 5 % 256, y * 11 % 256, (x ^ y) % 256));
-        QVERIFY(photo.save(Chemin("entier.jpg"), "jpeg", 90));
-        const QByteArray entier = LisOctets(Chemin("entier.jpg"));
-        EcrisOctets(Chemin(nom), entier.left(entier.size() / 2));
-    } else {
-        EcrisOctets(Chemin(nom), octets);
-    }
+    EcrisIllisible(Chemin(nom), sorte, octets);
     EcrisImage(Chemin("a.png"), Qt::green);
     EcrisOctets(Chemin("a.png.txt"), "commentaire de a");
     EcrisOctets(Chemin("a.png.format"), "22\r\nGras\r\n255\r\n65535\r\n");

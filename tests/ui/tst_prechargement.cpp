@@ -4,21 +4,15 @@
 // changed narration or folder drops them, at most three are held, and the
 // window can be destroyed while one is being decoded.
 
-#include <memory>
-
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
-#include <QTabWidget>
-#include <QTemporaryDir>
-#include <QtTest>
-
-#include <stdexcept>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QTest>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -26,48 +20,47 @@
 #include <unistd.h>
 #endif
 
-#include "storage/preferences.h"
+#include "ui/chargement.h"
 #include "ui/controles.h"
 #include "ui/memo.h"
-#include "ui/garde.h"
-#include "ui/chargement.h"
 #include "ui/prechargement.h"
 #include "ui/tform1.h"
 
+#include "fenetre_test.h"
 #include "outils.h"
 
 namespace {
 
-// A photo-like picture (smooth gradients, so that JPEG keeps detail and any
-// difference in decoding shows), tinted by `couleur`.
-QImage Photo(QSize taille, QColor couleur)
-{
-    QImage image(taille, QImage::Format_RGB32);
-    for (int y = 0; y < taille.height(); ++y) {
-        QRgb *ligne = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < taille.width(); ++x)
-            ligne[x] = qRgb((couleur.red() + x * 3 + y) % 256, (couleur.green() + (x ^ y)) % 256,
-                            (couleur.blue() + y * 2) % 256);
-    }
-    return image;
-}
+// What happens to the next entry's file after its background decode.
+enum class Changement {
+    Taille,    // another picture of another size
+    Date,      // another picture of the same size, another modification time
+    SurPlace,  // another picture rewritten in place, size and time as before
+    Renomme,   // another file of the same size and time renamed over it
+    Abime,     // cut short: no longer decodable
+    Supprime,  // removed
+};
 
-void EcrisPhoto(const QString &chemin, QColor couleur, QSize taille = QSize(1280, 960))
-{
-    QVERIFY2(Photo(taille, couleur).save(chemin), qPrintable(chemin));
-}
+// What the step to that entry then shows.
+enum class Montre {
+    NouvelleImage,      // the file as it is now
+    ErreurDuDecodeur,   // the decoder's message; the previous entry stays
+    ImageManquante,     // the missing-image text
+};
 
 } // namespace
 
-class TestPrechargement : public QObject
+Q_DECLARE_METATYPE(Changement)
+Q_DECLARE_METATYPE(Montre)
+
+class TestPrechargement : public FenetreTest
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
+public:
+    TestPrechargement() : FenetreTest(Construction::ParTest, Attente::Exposee, Onglet::Narration) {}
 
+private slots:
     void memesPixels();
     void fichierChange_data();
     void fichierChange();
@@ -80,58 +73,13 @@ private slots:
     void tubeNonLu();
 
 private:
-    QString Chemin(const QString &nom) const { return temp->filePath(nom); }
-    void Prepare(const QByteArray &liste);
-    void Clique(const char *bouton);
     Prechargement *Pre() const { return fenetre->findChild<Prechargement *>(); }
     // Waits for the background decodes; true when the picture of that file
     // is held, decoded.
     bool Prete(const QString &nom);
     // The picture held for that file, as a step would take it.
     QImage Tenue(const QString &nom);
-
-    QTemporaryDir maison;
-    std::unique_ptr<QTemporaryDir> temp;
-    std::unique_ptr<TForm1> fenetre;
-    QStringList erreurs;
 };
-
-void TestPrechargement::initTestCase()
-{
-    QVERIFY(maison.isValid());
-    IsoleFenetre(maison.path(), erreurs);
-}
-
-void TestPrechargement::init()
-{
-    erreurs.clear();
-    NarrationPos = 0;
-    temp = std::make_unique<QTemporaryDir>();
-    QVERIFY(temp->isValid());
-    fenetre = std::make_unique<TForm1>();
-    fenetre->show();
-    fenetre->PageControl1->setCurrentWidget(fenetre->TSNarration);
-    QVERIFY(QTest::qWaitForWindowExposed(fenetre.get()));
-}
-
-void TestPrechargement::cleanup()
-{
-    fenetre.reset();
-    temp.reset();
-}
-
-void TestPrechargement::Prepare(const QByteArray &liste)
-{
-    fenetre->DirectoryEditTravail->SetDirectory(temp->path());
-    fenetre->MemoDefinirNarration->SetOctets(liste.toStdString());
-}
-
-void TestPrechargement::Clique(const char *bouton)
-{
-    auto *b = fenetre->findChild<QPushButton *>(QLatin1String(bouton));
-    QVERIFY2(b, bouton);
-    QTest::mouseClick(b, Qt::LeftButton);
-}
 
 bool TestPrechargement::Prete(const QString &nom)
 {
@@ -185,21 +133,25 @@ void TestPrechargement::memesPixels()
 
 void TestPrechargement::fichierChange_data()
 {
-    QTest::addColumn<QString>("changement");
-    QTest::addColumn<QString>("message");  // "": the new picture shows; "missing": the missing-image text
+    QTest::addColumn<Changement>("changement");
+    QTest::addColumn<bool>("memesAttributs");  // the change keeps size and modification time, to the nanosecond
+    QTest::addColumn<Montre>("montre");
 
-    QTest::newRow("other picture, other size") << "taille" << "";
-    QTest::newRow("same size, other modification time") << "date" << "";
-    QTest::newRow("same size and time, rewritten in place") << "surPlace" << "";
-    QTest::newRow("same size and time, another file renamed over it") << "renomme" << "";
-    QTest::newRow("no longer decodable") << "abime" << "decoder";
-    QTest::newRow("removed") << "supprime" << "missing";
+    QTest::newRow("other picture, other size") << Changement::Taille << false << Montre::NouvelleImage;
+    QTest::newRow("same size, other modification time") << Changement::Date << false << Montre::NouvelleImage;
+    QTest::newRow("same size and time, rewritten in place")
+            << Changement::SurPlace << true << Montre::NouvelleImage;
+    QTest::newRow("same size and time, another file renamed over it")
+            << Changement::Renomme << true << Montre::NouvelleImage;
+    QTest::newRow("no longer decodable") << Changement::Abime << false << Montre::ErreurDuDecodeur;
+    QTest::newRow("removed") << Changement::Supprime << false << Montre::ImageManquante;
 }
 
 void TestPrechargement::fichierChange()
 {
-    QFETCH(QString, changement);
-    QFETCH(QString, message);
+    QFETCH(Changement, changement);
+    QFETCH(bool, memesAttributs);
+    QFETCH(Montre, montre);
 
     // BMP: the same dimensions give the same byte size whatever the colours.
     const QString b = Chemin("b.bmp");
@@ -222,94 +174,97 @@ void TestPrechargement::fichierChange()
                && (sonde.st_ctim.tv_sec != avant.st_ctim.tv_sec || sonde.st_ctim.tv_nsec != avant.st_ctim.tv_nsec);
     }());
     // Gives the file the modification time it had before it changed, to the
-    // nanosecond.
-    const auto RemetDate = [&](const QString &chemin) {
-        const struct timespec temps[2] = {avant.st_atim, avant.st_mtim};
+    // nanosecond, or that time plus `decalage` seconds.
+    const auto RemetDate = [&](const QString &chemin, int decalage = 0) {
+        struct timespec temps[2] = {avant.st_atim, avant.st_mtim};
+        temps[1].tv_sec += decalage;
         QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(chemin).constData(), temps, 0), 0);
     };
 #else
-    if (changement == "surPlace" || changement == "renomme" || changement == "date")
+    if (memesAttributs || changement == Changement::Date)
         QSKIP("needs POSIX file times");
-    const auto RemetDate = [](const QString &) {};
+    const auto RemetDate = [](const QString &, int = 0) {};
 #endif
 
-    if (changement == "taille") {
+    switch (changement) {
+    case Changement::Taille:
         EcrisPhoto(b, Qt::blue, QSize(900, 600));
-    } else if (changement == "date") {
+        break;
+    case Changement::Date:
         EcrisPhoto(b, Qt::blue, QSize(800, 600));
-#ifdef Q_OS_UNIX
-        struct timespec temps[2] = {avant.st_atim, avant.st_mtim};
-        temps[1].tv_sec += 10;
-        QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(b).constData(), temps, 0), 0);
-#endif
-    } else if (changement == "surPlace") {
+        RemetDate(b, 10);
+        break;
+    case Changement::SurPlace:
         EcrisPhoto(b, Qt::blue, QSize(800, 600));
         RemetDate(b);
-    } else if (changement == "renomme") {
+        break;
+    case Changement::Renomme:
         EcrisPhoto(Chemin("nouveau.bmp"), Qt::blue, QSize(800, 600));
         RemetDate(Chemin("nouveau.bmp"));
         QVERIFY(::rename(QFile::encodeName(Chemin("nouveau.bmp")).constData(), QFile::encodeName(b).constData()) == 0);
-    } else if (changement == "abime") {
+        break;
+    case Changement::Abime: {
         QFile fichier(b);
         QVERIFY(fichier.open(QIODevice::ReadWrite));
         fichier.resize(fichier.size() / 3);
-        fichier.close();
-    } else if (changement == "supprime") {
+        break;
+    }
+    case Changement::Supprime:
         QVERIFY(QFile::remove(b));
+        break;
     }
 #ifdef Q_OS_UNIX
-    if (changement != "supprime") {
+    if (memesAttributs) {
         struct stat apres;
         QCOMPARE(stat(QFile::encodeName(b).constData(), &apres), 0);
-        if (changement == "surPlace" || changement == "renomme") {
-            QCOMPARE(apres.st_size, avant.st_size);
-            QCOMPARE(apres.st_mtim.tv_sec, avant.st_mtim.tv_sec);
-            QCOMPARE(apres.st_mtim.tv_nsec, avant.st_mtim.tv_nsec);
-        }
+        QCOMPARE(apres.st_size, avant.st_size);
+        QCOMPARE(apres.st_mtim.tv_sec, avant.st_mtim.tv_sec);
+        QCOMPARE(apres.st_mtim.tv_nsec, avant.st_mtim.tv_nsec);
     }
 #endif
 
     Clique("ButtonAvance");
     QCOMPARE(NarrationPos, 2);
-    if (message.isEmpty()) {
+    switch (montre) {
+    case Montre::NouvelleImage: {
         QCOMPARE(erreurs, QStringList());
         const QImage vue = fenetre->Image1->Picture();
         QVERIFY(vue.cacheKey() != ancienne.cacheKey());
         QVERIFY(vue == ChargeImageAffichee(b.toStdString()));
         QVERIFY(vue != ancienne);
-    } else if (message == "missing") {
+        break;
+    }
+    case Montre::ImageManquante:
         QCOMPARE(erreurs, QStringList());
         QVERIFY(fenetre->Image1->Picture().isNull());
         QVERIFY(fenetre->MemoNarraComment->toPlainText().startsWith("Manque le fichier de l'image\n"));
-    } else {
+        break;
+    case Montre::ErreurDuDecodeur:
         QCOMPARE(erreurs, QStringList{MessageDeChargement(b)});
         QCOMPARE(fenetre->LabelGauche->text(), QString("a.bmp"));
+        break;
     }
 }
 
 void TestPrechargement::voisinIllisible_data()
 {
     QTest::addColumn<QString>("nom");
-    QTest::addColumn<QByteArray>("octets");  // empty: half of a real JPEG
+    QTest::addColumn<Illisible>("sorte");
+    QTest::addColumn<QByteArray>("octets");
 
-    QTest::newRow("garbage jpeg") << "abime.jpg" << QByteArray("ceci n'est pas une image");
-    QTest::newRow("truncated jpeg") << "coupe.jpg" << QByteArray();
-    QTest::newRow("png named bmp") << "faux.bmp" << QByteArray("\x89PNG\r\n\x1a\n and the rest");
-    QTest::newRow("not a picture kind") << "notes.txt" << QByteArray("bonjour");
+    QTest::newRow("garbage jpeg") << "abime.jpg" << Illisible::Octets << QByteArray("ceci n'est pas une image");
+    QTest::newRow("truncated jpeg") << "coupe.jpg" << Illisible::JpegCoupe << QByteArray();
+    QTest::newRow("png named bmp") << "faux.bmp" << Illisible::Octets << QByteArray("\x89PNG\r\n\x1a\n and the rest");
+    QTest::newRow("not a picture kind") << "notes.txt" << Illisible::Octets << QByteArray("bonjour");
 }
 
 void TestPrechargement::voisinIllisible()
 {
     QFETCH(QString, nom);
+    QFETCH(Illisible, sorte);
     QFETCH(QByteArray, octets);
 
-    if (octets.isEmpty()) {
-        QVERIFY(Photo(QSize(600, 400), Qt::red).save(Chemin("entier.jpg"), "jpeg", 90));
-        QFile entier(Chemin("entier.jpg"));
-        QVERIFY(entier.open(QIODevice::ReadOnly));
-        octets = entier.readAll().left(entier.size() / 2);
-    }
-    EcrisOctets(Chemin(nom), octets);
+    EcrisIllisible(Chemin(nom), sorte, octets);
     EcrisPhoto(Chemin("a.png"), Qt::green, QSize(200, 100));
     EcrisOctets(Chemin("a.png.txt"), "commentaire de a");
     Prepare("a.png\r\n" + nom.toUtf8() + "\r\n");
@@ -360,7 +315,7 @@ void TestPrechargement::contexteChange()
     if (dossier) {
         // The same names in another folder, and the same path spelled
         // differently (a trailing delimiter): either way a new folder.
-        fenetre->DirectoryEditTravail->SetDirectory(temp->path() + "/");
+        fenetre->DirectoryEditTravail->SetDirectory(Dossier() + "/");
     } else {
         fenetre->MemoDefinirNarration->SetOctets("a.jpg\r\nb.jpg\r\nc.jpg\r\n");
     }
@@ -416,17 +371,33 @@ void TestPrechargement::destructionPendantUnDecodage()
         QVERIFY(ecrivain.write(Photo(QSize(4000, 3000), Qt::red)));
     }
     EcrisPhoto(Chemin("a.png"), Qt::green, QSize(200, 100));
-    Prepare("a.png\r\ngrande.png\r\n");
+    // A first step with no neighbour, so that the window's background
+    // decoder exists before it has anything to decode.
+    Prepare("a.png\r\n");
     Clique("ButtonDebut");
-    // Watched without pause (the decode takes a good tenth of a second),
-    // until the worker is inside it.
+    QVERIFY(Pre());
+    // The worker is held as its decode begins, and let go just before
+    // the window goes, so that the window goes during that decode.
     const std::string grande = Chemin("grande.png").toStdString();
-    bool enCours = false;
-    QElapsedTimer limite;
-    limite.start();
-    while (!(enCours = Pre()->EnCours(grande)) && !Pre()->Tient(grande) && limite.elapsed() < 30000) {
-    }
-    QVERIFY(enCours);
+    QSemaphore commence, libere;
+    Pre()->DefinisDebutDeDecodage([&](const std::string &chemin) {
+        if (chemin != grande)
+            return;
+        commence.release();
+        libere.acquire();
+    });
+    // Whatever fails below, the worker is let go, or the window would wait
+    // for it for ever.
+    const auto relache = qScopeGuard([&] {
+        if (fenetre)
+            Pre()->DefinisDebutDeDecodage({});
+        libere.release();
+    });
+    fenetre->MemoDefinirNarration->SetOctets("a.png\r\ngrande.png\r\n");
+    Clique("ButtonDebut");
+    QVERIFY(commence.tryAcquire(1, 30000));
+    QVERIFY(Pre()->EnCours(grande));
+    libere.release();
     // The window goes while its neighbour is being decoded: it waits for
     // the worker, which touches nothing of it.
     fenetre.reset();

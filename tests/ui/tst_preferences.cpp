@@ -1,9 +1,7 @@
 // The remembered working folder as the window sees it: read at start-up into
 // the two folder fields, the file-name field's starting folder and the
-// listing; saved by "Enregistrer le dossier de travail". Each test runs with
-// its own HOME and XDG_CONFIG_HOME.
-
-#include <memory>
+// listing; saved by "Enregistrer le dossier de travail". Each test starts
+// with no configuration folder, as on a first run.
 
 #include <QApplication>
 #include <QDir>
@@ -13,65 +11,40 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include "storage/preferences.h"
 #include "ui/controles.h"
-#include "ui/garde.h"
 #include "ui/tform1.h"
 
+#include "fenetre_test.h"
 #include "outils.h"
 
-namespace {
-
-QStringList Liste(const QListWidget *liste)
-{
-    QStringList noms;
-    for (int i = 0; i < liste->count(); ++i)
-        noms << liste->item(i)->text();
-    return noms;
-}
-
-} // namespace
-
-class TstPreferences : public QObject
+// Each test builds its windows once the preferences file is as it wants;
+// none may raise an error.
+class TstPreferences : public FenetreTest
 {
     Q_OBJECT
+
+public:
+    TstPreferences() : FenetreTest(Construction::ParLeTest, Attente::Exposee, Onglet::Fichier, Erreurs::Interdites) {}
 
 private slots:
     void initTestCase()
     {
-        DefinisFichierProgramme(QCoreApplication::applicationFilePath().toStdString());
-        DefinisGestionnaireErreur([this](const QString &message) { erreurs << message; });
-    }
-
-    void init()
-    {
-        racine = std::make_unique<QTemporaryDir>();
-        QVERIFY(racine->isValid());
-        maison = racine->filePath(QStringLiteral("maison"));
-        images = racine->filePath(QStringLiteral("images"));
-        QVERIFY(QDir().mkpath(maison));
+        FenetreTest::initTestCase();
+        QVERIFY(lieux.isValid());
+        maison = Maison();
+        images = lieux.filePath(QStringLiteral("images"));
         QVERIFY(QDir().mkpath(images));
         EcrisOctets(images + "/b.jpg", "x");
         EcrisOctets(images + "/a.png", "x");
         EcrisOctets(images + "/notes.txt", "x");
-        qputenv("HOME", maison.toUtf8());
-        // Not created: the first run makes it.
-        qputenv("XDG_CONFIG_HOME", racine->filePath(QStringLiteral("config")).toUtf8());
-        configuration = racine->filePath(QStringLiteral("config/tst_preferences"));
+        // Not created: each test starts without it, and the first run makes it.
+        configuration = maison + QStringLiteral("/.config/tst_preferences");
         fichier = configuration + QStringLiteral("/Préférences.txt");
-        erreurs.clear();
     }
 
-    void cleanup()
-    {
-        fenetre.reset();
-        QFile::setPermissions(fichier, QFile::ReadOwner | QFile::WriteOwner);
-        QCOMPARE(erreurs, QStringList());
-    }
-
-    // "%H" stands for HOME and "%I" for a folder holding a.png, b.jpg and notes.txt.
     void demarrage_data()
     {
         QTest::addColumn<bool>("existe");
@@ -79,15 +52,18 @@ private slots:
         QTest::addColumn<QString>("dossier");
         QTest::addColumn<QStringList>("liste");
 
+        // A folder holding a.png, b.jpg and notes.txt.
+        const QByteArray octetsImages = images.toUtf8();
         const QStringList deuxImages = {"a.png", "b.jpg"};
-        QTest::newRow("first run") << false << QByteArray() << "%H" << QStringList();
-        QTest::newRow("remembered folder, no line end") << true << QByteArray("%I") << "%I" << deuxImages;
-        QTest::newRow("first line only") << true << QByteArray("%I\r\n/ailleurs\r\n") << "%I" << deuxImages;
-        QTest::newRow("lines ending in LF are one line") << true << QByteArray("%I\n/b") << "%I/b" << QStringList();
-        QTest::newRow("begins with CR") << true << QByteArray("\r%I") << "%H" << QStringList();
-        QTest::newRow("empty file") << true << QByteArray() << "%H" << QStringList();
-        QTest::newRow("byte-order mark kept") << true << QByteArray("\xEF\xBB\xBF%I")
-                                              << QString(QChar(0xFEFF)) + "%I" << QStringList();
+        QTest::newRow("first run") << false << QByteArray() << maison << QStringList();
+        QTest::newRow("remembered folder, no line end") << true << octetsImages << images << deuxImages;
+        QTest::newRow("first line only") << true << octetsImages + "\r\n/ailleurs\r\n" << images << deuxImages;
+        QTest::newRow("lines ending in LF are one line")
+                << true << octetsImages + "\n/b" << images + "/b" << QStringList();
+        QTest::newRow("begins with CR") << true << "\r" + octetsImages << maison << QStringList();
+        QTest::newRow("empty file") << true << QByteArray() << maison << QStringList();
+        QTest::newRow("byte-order mark kept") << true << "\xEF\xBB\xBF" + octetsImages
+                                              << QString(QChar(0xFEFF)) + images << QStringList();
         QTest::newRow("folder that no longer exists") << true << QByteArray("/nulle/part/Été ")
                                                       << "/nulle/part/Été " << QStringList();
     }
@@ -98,8 +74,6 @@ private slots:
         QFETCH(QByteArray, contenu);
         QFETCH(QString, dossier);
         QFETCH(QStringList, liste);
-        contenu.replace("%I", images.toUtf8());
-        dossier.replace("%I", images).replace("%H", maison);
         if (existe) {
             QVERIFY(QDir().mkpath(configuration));
             EcrisOctets(fichier, contenu);
@@ -117,7 +91,7 @@ private slots:
         QCOMPARE(fenetre->FileNameEditFichierOuvrir->InitialDir(), dossier);
         QCOMPARE(fenetre->FileNameEditFichierOuvrir->FileName(), QString());
         QCOMPARE(fenetre->FileListBox1->Directory(), dossier);
-        QCOMPARE(Liste(fenetre->FileListBox1), liste);
+        QCOMPARE(Noms(fenetre->FileListBox1), liste);
     }
 
     // The file holds exactly the field's bytes, whatever it held before, and
@@ -126,18 +100,16 @@ private slots:
     {
         QTest::addColumn<QString>("texte");
         QTest::addColumn<QString>("auDemarrage");
-        QTest::newRow("folder") << "%I" << "%I";
+        QTest::newRow("folder") << images << images;
         QTest::newRow("accents, trailing blanks and delimiter") << "/tmp/Été à  /" << "/tmp/Été à  /";
-        QTest::newRow("byte-order mark") << QString(QChar(0xFEFF)) + "%I" << QString(QChar(0xFEFF)) + "%I";
-        QTest::newRow("empty field: empty file, HOME next time") << "" << "%H";
+        QTest::newRow("byte-order mark") << QString(QChar(0xFEFF)) + images << QString(QChar(0xFEFF)) + images;
+        QTest::newRow("empty field: empty file, HOME next time") << "" << maison;
     }
 
     void enregistrement()
     {
         QFETCH(QString, texte);
         QFETCH(QString, auDemarrage);
-        texte.replace("%I", images);
-        auDemarrage.replace("%I", images).replace("%H", maison);
         QVERIFY(QDir().mkpath(configuration));
         EcrisOctets(fichier, "/un/ancien/dossier/bien/plus/long\r\n/et/une/seconde/ligne");
 
@@ -185,7 +157,7 @@ private slots:
         QCOMPARE(LisOctets(fichier), lectureSeule ? QByteArray("/ancien") : QByteArray("<absent>"));
         QCOMPARE(fenetre->DirectoryEditTravail->Directory(), images);
         QCOMPARE(fenetre->FileNameEditFichierOuvrir->InitialDir(), images);
-        QCOMPARE(Liste(fenetre->FileListBox1), QStringList({"a.png", "b.jpg"}));
+        QCOMPARE(Noms(fenetre->FileListBox1), QStringList({"a.png", "b.jpg"}));
 
         // Writable again: the next save writes its own folder alone.
         if (lectureSeule)
@@ -215,21 +187,18 @@ private slots:
         QCOMPARE(liste->selectedItems().size(), 1);
         QCOMPARE(liste->selectedItems().front()->text(), QStringLiteral("b.jpg"));
 
-        const QString autre = racine->filePath(QStringLiteral("autre"));
-        QVERIFY(QDir().mkpath(autre));
+        const QString autre = NouveauDossier(QStringLiteral("autre"));
         EcrisOctets(autre + "/c.png", "x");
         fenetre->DirectoryEditFavori->SetDirectory(autre);
         QTest::mouseClick(fenetre->ButtonEnregistreFavoris, Qt::LeftButton);
         QCOMPARE(changements.count(), 1);
-        QCOMPARE(Liste(liste), QStringList({"c.png"}));
+        QCOMPARE(Noms(liste), QStringList({"c.png"}));
         QVERIFY(liste->selectedItems().isEmpty());
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> racine;
+    QTemporaryDir lieux;
     QString maison, images, configuration, fichier;
-    std::unique_ptr<TForm1> fenetre;
-    QStringList erreurs;
 };
 
 QTEST_MAIN(TstPreferences)

@@ -1,0 +1,123 @@
+#include "fenetre_test.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QWindow>
+
+#include "storage/preferences.h"
+#include "ui/controles.h"
+#include "ui/garde.h"
+#include "ui/memo.h"
+
+FenetreTest::FenetreTest(Construction construction, Attente attente, Onglet onglet, Erreurs politique)
+    : construction(construction), attente(attente), onglet(onglet), politique(politique)
+{
+}
+
+FenetreTest::~FenetreTest() = default;
+
+QString FenetreTest::Dossier() const
+{
+    return dossier ? dossier->path() : QString();
+}
+
+QString FenetreTest::Chemin(const QString &nom) const
+{
+    return dossier ? dossier->filePath(nom) : QString();
+}
+
+QString FenetreTest::NouveauDossier(const QString &nom)
+{
+    const QString chemin = Chemin(nom);
+    if (!QDir().mkpath(chemin))
+        QTest::qFail(qPrintable("cannot create " + chemin), __FILE__, __LINE__);
+    return chemin;
+}
+
+QString FenetreTest::Maison() const
+{
+    return maison.path();
+}
+
+void FenetreTest::OuvreFenetre()
+{
+    fenetre = std::make_unique<TForm1>();
+    fenetre->show();
+    MontreOnglet(onglet);
+    if (attente == Attente::Active) {
+        QApplication::setActiveWindow(fenetre.get());
+        QVERIFY(QTest::qWaitForWindowActive(fenetre.get()));
+    } else {
+        QVERIFY(QTest::qWaitForWindowExposed(fenetre.get()));
+    }
+}
+
+void FenetreTest::MontreOnglet(Onglet choisi)
+{
+    QWidget *const pages[] = {fenetre->TSFichier, fenetre->TSNarration, fenetre->TSAide};
+    fenetre->PageControl1->setCurrentWidget(pages[int(choisi)]);
+}
+
+void FenetreTest::Prepare(const QByteArray &liste, const QString &dossierTravail)
+{
+    fenetre->DirectoryEditTravail->SetDirectory(dossierTravail.isNull() ? Dossier() : dossierTravail);
+    fenetre->MemoDefinirNarration->SetOctets(liste.toStdString());
+}
+
+void FenetreTest::Clique(const char *bouton)
+{
+    auto *b = fenetre->findChild<QPushButton *>(QLatin1String(bouton));
+    QVERIFY2(b, bouton);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+QString FenetreTest::Titre() const
+{
+    return fenetre->windowHandle()->title();
+}
+
+void FenetreTest::initTestCase()
+{
+    QVERIFY(maison.isValid());
+    qputenv("HOME", QFile::encodeName(maison.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(maison.filePath(QStringLiteral(".config"))));
+    DefinisFichierProgramme(QCoreApplication::applicationFilePath().toStdString());
+    DefinisGestionnaireErreur([this](const QString &message) {
+        erreurs << message;
+        if (politique == Erreurs::Interdites)
+            QTest::qFail(qPrintable(QStringLiteral("error raised: ") + message), __FILE__, __LINE__);
+    });
+    if (construction == Construction::ParCas)
+        OuvreFenetre();
+}
+
+void FenetreTest::init()
+{
+    erreurs.clear();
+    if (construction != Construction::ParCas) {
+        // Every test starts as a first run: no preferences from the one before.
+        QVERIFY(QDir(maison.filePath(QStringLiteral(".config"))).removeRecursively());
+        NarrationPos = 0;
+    }
+    dossier = std::make_unique<QTemporaryDir>();
+    QVERIFY(dossier->isValid());
+    if (construction == Construction::ParTest)
+        OuvreFenetre();
+}
+
+void FenetreTest::cleanup()
+{
+    if (construction != Construction::ParCas)
+        fenetre.reset();
+    dossier.reset();
+}
+
+void FenetreTest::cleanupTestCase()
+{
+    fenetre.reset();
+    DefinisGestionnaireErreur(nullptr);
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The set-up every test that builds the window shares. A test class derives
+// from FenetreTest and says, in its constructor, how its window is made;
+// Qt Test then runs the set-up slots below around each test function.
+//
+// For the whole class: HOME and XDG_CONFIG_HOME point into a private folder,
+// so the window never reads or writes the real user's preferences. For each
+// test function: no configuration yet (a first run), NarrationPos 0, a fresh
+// empty folder for the test's files, and the errors that handlers raise
+// recorded in `erreurs` instead of opening the dialog.
+
+#include <memory>
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "ui/tform1.h"
+
+// Who builds the window, and how long it lives.
+enum class Construction {
+    ParTest,   // a new one before each test function, shown
+    ParCas,    // one for all the test functions of the class, shown
+    ParLeTest, // none: each test builds its own, after arranging its files
+};
+
+// What showing the window waits for: drawn on the screen, or also holding
+// the keyboard focus (for tests of focus and of the size box's exit).
+enum class Attente { Exposee, Active };
+
+enum class Onglet { Fichier, Narration, Aide };
+
+// What becomes of an error a handler raises: kept in `erreurs` for the test
+// to compare, or also a failure of the running test, for tests that expect
+// none.
+enum class Erreurs { Relevees, Interdites };
+
+class FenetreTest : public QObject
+{
+    Q_OBJECT
+
+protected:
+    explicit FenetreTest(Construction construction = Construction::ParTest, Attente attente = Attente::Exposee,
+                         Onglet onglet = Onglet::Fichier, Erreurs politique = Erreurs::Relevees);
+    ~FenetreTest() override;
+
+    // The test's own folder, and a path inside it.
+    QString Dossier() const;
+    QString Chemin(const QString &nom) const;
+    // A new folder inside the test's folder (a failed check fails the test).
+    QString NouveauDossier(const QString &nom);
+    // The private HOME of the class.
+    QString Maison() const;
+
+    // Builds and shows a window as the constructor asked (tests that build
+    // their own call it when they are ready, or make a TForm1 themselves).
+    void OuvreFenetre();
+    void MontreOnglet(Onglet onglet);
+    // The working folder (the test's folder unless given) and the list
+    // editor of the File tab, as a user would have set them.
+    void Prepare(const QByteArray &liste, const QString &dossier = QString());
+    // Clicks the push button of that name (a missing one fails the test).
+    void Clique(const char *bouton);
+    // The caption as the window system shows it.
+    QString Titre() const;
+
+    std::unique_ptr<TForm1> fenetre;
+    QStringList erreurs;
+
+protected slots:
+    // Qt Test finds these by name; a class that needs more calls them first.
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+private:
+    const Construction construction;
+    const Attente attente;
+    const Onglet onglet;
+    const Erreurs politique;
+    QTemporaryDir maison;
+    std::unique_ptr<QTemporaryDir> dossier;
+};
