@@ -4,10 +4,11 @@
 // Qt Test then runs the set-up slots below around each test function.
 //
 // For the whole class: HOME and XDG_CONFIG_HOME point into a private folder,
-// so the window never reads or writes the real user's preferences. For each
-// test function: no configuration yet (a first run), NarrationPos 0, a fresh
-// empty folder for the test's files, and the errors that handlers raise
-// recorded in `erreurs` instead of opening the dialog.
+// so the window never reads or writes the real user's preferences, and the
+// errors that handlers raise are recorded in `erreurs` instead of opening
+// the dialog. For each test function: a fresh empty folder for its files,
+// `erreurs` emptied and, unless one window serves the whole class, no
+// configuration yet (a first run) and NarrationPos 0.
 
 #include <memory>
 
