@@ -13,8 +13,9 @@
 #include "ui/garde.h"
 #include "ui/memo.h"
 
-FenetreTest::FenetreTest(Construction construction, Attente attente, Onglet onglet, Erreurs politique)
-    : construction(construction), attente(attente), onglet(onglet), politique(politique)
+FenetreTest::FenetreTest(Construction construction, Attente attente, Onglet onglet, Erreurs politique,
+                         const QString &modeleDossier)
+    : construction(construction), attente(attente), onglet(onglet), politique(politique), modeleDossier(modeleDossier)
 {
 }
 
@@ -103,7 +104,8 @@ void FenetreTest::init()
         QVERIFY(QDir(maison.filePath(QStringLiteral(".config"))).removeRecursively());
         NarrationPos = 0;
     }
-    dossier = std::make_unique<QTemporaryDir>();
+    dossier = modeleDossier.isEmpty() ? std::make_unique<QTemporaryDir>()
+                                      : std::make_unique<QTemporaryDir>(modeleDossier);
     QVERIFY(dossier->isValid());
     if (construction == Construction::ParTest)
         OuvreFenetre();

@@ -43,8 +43,11 @@ class FenetreTest : public QObject
     Q_OBJECT
 
 protected:
+    // `modeleDossier`, when given, is the QTemporaryDir template of the
+    // test's folder (for tests whose paths must stay short).
     explicit FenetreTest(Construction construction = Construction::ParTest, Attente attente = Attente::Exposee,
-                         Onglet onglet = Onglet::Fichier, Erreurs politique = Erreurs::Relevees);
+                         Onglet onglet = Onglet::Fichier, Erreurs politique = Erreurs::Relevees,
+                         const QString &modeleDossier = QString());
     ~FenetreTest() override;
 
     // The test's own folder, and a path inside it.
@@ -82,6 +85,7 @@ private:
     const Attente attente;
     const Onglet onglet;
     const Erreurs politique;
+    const QString modeleDossier;
     QTemporaryDir maison;
     std::unique_ptr<QTemporaryDir> dossier;
 };

@@ -11,6 +11,8 @@
 #include "ui/chargement.h"
 #include "ui/memo.h"
 
+const QByteArray ImagePpm("P6\n2 1\n255\n\xff\x00\x00\x00\x00\xff", 17);
+
 void EcrisOctets(const QString &chemin, const QByteArray &octets)
 {
     QFile fichier(chemin);
@@ -91,6 +93,16 @@ bool ProcheDe(QColor pixel, QColor attendue)
 {
     return qAbs(pixel.red() - attendue.red()) < 40 && qAbs(pixel.green() - attendue.green()) < 40
            && qAbs(pixel.blue() - attendue.blue()) < 40;
+}
+
+void Tape(QWidget *cible, const QString &texte)
+{
+    for (const QChar c : texte) {
+        if (c.unicode() < 128)
+            QTest::keyClick(cible, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, cible, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
 }
 
 QStringList Noms(const QListWidget *liste)

@@ -12,7 +12,11 @@
 #include <QStringList>
 
 class QListWidget;
+class QWidget;
 class TMemo;
+
+// A 2 x 1 binary PPM written byte by byte, as another program would.
+extern const QByteArray ImagePpm;
 
 // Writes exactly these bytes, replacing the file.
 void EcrisOctets(const QString &chemin, const QByteArray &octets);
@@ -52,6 +56,11 @@ void EcrisIllisible(const QString &chemin, Illisible sorte, const QByteArray &oc
 
 // Close enough to survive JPEG and scaling.
 bool ProcheDe(QColor pixel, QColor attendue);
+
+// Types the text one key at a time, as the keyboard would: ASCII as its
+// keys, any other character as the text of a key (QTest's own typing knows
+// only ASCII).
+void Tape(QWidget *cible, const QString &texte);
 
 // The entries of a list, top to bottom.
 QStringList Noms(const QListWidget *liste);
