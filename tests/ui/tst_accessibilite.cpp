@@ -4,19 +4,16 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleInterface>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
-#include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
-#include "storage/preferences.h"
 #include "ui/controles.h"
-#include "ui/garde.h"
-#include "ui/tform1.h"
+
+#include "fenetre_test.h"
+#include "outils.h"
 
 namespace {
 
@@ -48,35 +45,18 @@ bool EstControle(const QWidget *w, const QWidget *fenetre)
     return w->focusPolicy() != Qt::NoFocus || qobject_cast<const QAbstractButton *>(w);
 }
 
-// A 2 x 1 binary PPM written byte by byte, as another program would.
-const QByteArray ImagePpm("P6\n2 1\n255\n\xff\x00\x00\x00\x00\xff", 17);
-
 } // namespace
 
-class TestAccessibilite : public QObject
+class TestAccessibilite : public FenetreTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void nomDuControle_data();
     void nomDuControle();
     void chaqueControleEstNomme();
     void imageNommeeParSonEntree();
-
-private:
-    QTemporaryDir maison;
-    QStringList erreurs;
 };
-
-void TestAccessibilite::initTestCase()
-{
-    QVERIFY(maison.isValid());
-    qputenv("HOME", QFile::encodeName(maison.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(maison.path() + QStringLiteral("/.config")));
-    DefinisFichierProgramme(QCoreApplication::applicationFilePath().toStdString());
-    DefinisGestionnaireErreur([this](const QString &message) { erreurs << message; });
-}
 
 void TestAccessibilite::nomDuControle_data()
 {
@@ -115,8 +95,7 @@ void TestAccessibilite::nomDuControle()
 {
     QFETCH(QString, controle);
     QFETCH(QString, nom);
-    TForm1 fenetre;
-    QWidget *w = fenetre.findChild<QWidget *>(controle);
+    QWidget *w = fenetre->findChild<QWidget *>(controle);
     QVERIFY(w);
     QVERIFY2(NomsDits(w).contains(nom), qPrintable(NomsDits(w).join(QLatin1Char('|'))));
     // Where the keyboard lands inside a composite field, the same name.
@@ -128,13 +107,10 @@ void TestAccessibilite::nomDuControle()
 // from a list, so that a control added later without a name shows up.
 void TestAccessibilite::chaqueControleEstNomme()
 {
-    TForm1 fenetre;
-    fenetre.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&fenetre));
     QStringList sansNom;
     int controles = 0;
-    for (QWidget *w : fenetre.findChildren<QWidget *>()) {
-        if (!EstControle(w, &fenetre))
+    for (QWidget *w : fenetre->findChildren<QWidget *>()) {
+        if (!EstControle(w, fenetre.get()))
             continue;
         ++controles;
         const QString nom = NomsDits(w).constLast();
@@ -147,7 +123,7 @@ void TestAccessibilite::chaqueControleEstNomme()
     QVERIFY2(sansNom.isEmpty(), qPrintable(sansNom.join(QStringLiteral(", "))));
     // The tabs of both page controls speak their captions.
     for (const char *classeur : {"PageControl1", "PageControlAide"}) {
-        QTabBar *onglets = fenetre.findChild<QTabWidget *>(QLatin1String(classeur))->tabBar();
+        QTabBar *onglets = fenetre->findChild<QTabWidget *>(QLatin1String(classeur))->tabBar();
         QAccessibleInterface *rangee = QAccessible::queryAccessibleInterface(onglets);
         QVERIFY(rangee);
         // The tabs come first, then the row's scroll buttons.
@@ -161,27 +137,20 @@ void TestAccessibilite::chaqueControleEstNomme()
 // an entry whose picture is missing alike.
 void TestAccessibilite::imageNommeeParSonEntree()
 {
-    const QString dossier = maison.path() + QStringLiteral("/Images \u00E9t\u00E9");
-    QVERIFY(QDir().mkpath(dossier));
-    QFile image(dossier + QStringLiteral("/caf\u00E9.ppm"));
-    QVERIFY(image.open(QIODevice::WriteOnly));
-    QCOMPARE(image.write(ImagePpm), ImagePpm.size());
-    image.close();
-    QFile narration(dossier + QStringLiteral("/a.narration"));
-    QVERIFY(narration.open(QIODevice::WriteOnly));
-    narration.write("caf\xC3\xA9.ppm\r\nabsente.ppm\r\n");
-    narration.close();
+    const QString dossier = NouveauDossier(QStringLiteral("Images \u00E9t\u00E9"));
+    EcrisOctets(dossier + QStringLiteral("/caf\u00E9.ppm"), ImagePpm);
+    const QString narration = dossier + QStringLiteral("/a.narration");
+    EcrisOctets(narration, "caf\xC3\xA9.ppm\r\nabsente.ppm\r\n");
 
-    TForm1 fenetre;
-    fenetre.FileNameEditFichierOuvrir->SetFileName(narration.fileName());
-    fenetre.ButtonChargeFichier->click();
+    fenetre->FileNameEditFichierOuvrir->SetFileName(narration);
+    fenetre->ButtonChargeFichier->click();
     QCOMPARE(erreurs, QStringList());
-    QCOMPARE(NomAccessible(fenetre.Image1), QStringLiteral("caf\u00E9.ppm"));
-    fenetre.ButtonAvance->click();
-    QCOMPARE(NomAccessible(fenetre.Image1), QStringLiteral("absente.ppm"));
-    QCOMPARE(NomAccessible(fenetre.Image1), fenetre.LabelGauche->text());
-    fenetre.ButtonDebut->click();
-    QCOMPARE(NomAccessible(fenetre.Image1), QStringLiteral("caf\u00E9.ppm"));
+    QCOMPARE(NomAccessible(fenetre->Image1), QStringLiteral("caf\u00E9.ppm"));
+    fenetre->ButtonAvance->click();
+    QCOMPARE(NomAccessible(fenetre->Image1), QStringLiteral("absente.ppm"));
+    QCOMPARE(NomAccessible(fenetre->Image1), fenetre->LabelGauche->text());
+    fenetre->ButtonDebut->click();
+    QCOMPARE(NomAccessible(fenetre->Image1), QStringLiteral("caf\u00E9.ppm"));
 }
 
 QTEST_MAIN(TestAccessibilite)

@@ -2,82 +2,31 @@
 // the entry that text names (letter case ignored) once the typing is done,
 // and a save writes the text byte for byte.
 
-#include <memory>
-
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QImage>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTabWidget>
-#include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include "ui/controles.h"
 #include "ui/memo.h"
-#include "ui/tform1.h"
 
+#include "fenetre_test.h"
 #include "outils.h"
 
-namespace {
-
-// Types the text one key at a time; QTest's own typing knows only ASCII.
-void Tape(QWidget *cible, const QString &texte)
-{
-    for (const QChar c : texte) {
-        if (c.unicode() < 128)
-            QTest::keyClick(cible, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, cible, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-} // namespace
-
-class TstBoiteStyle : public QObject
+// The size box's exit by Tab needs the keyboard focus.
+class TstBoiteStyle : public FenetreTest
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
+public:
+    TstBoiteStyle() : FenetreTest(Construction::ParTest, Attente::Active, Onglet::Narration) {}
 
+private slots:
     void texteGarde_data();
     void texteGarde();
     void lignesDeQuinzePixels();
-
-private:
-    QTemporaryDir maison;
-    std::unique_ptr<QTemporaryDir> dossier;
-    std::unique_ptr<TForm1> fenetre;
-    QStringList erreurs;
 };
-
-void TstBoiteStyle::initTestCase()
-{
-    QVERIFY(maison.isValid());
-    IsoleFenetre(maison.path(), erreurs);
-}
-
-void TstBoiteStyle::init()
-{
-    erreurs.clear();
-    NarrationPos = 0;
-    dossier = std::make_unique<QTemporaryDir>();
-    QVERIFY(dossier->isValid());
-    fenetre = std::make_unique<TForm1>();
-    fenetre->show();
-    fenetre->PageControl1->setCurrentWidget(fenetre->TSNarration);
-    QVERIFY(QTest::qWaitForWindowActive(fenetre.get()));
-}
-
-void TstBoiteStyle::cleanup()
-{
-    fenetre.reset();
-    dossier.reset();
-}
 
 void TstBoiteStyle::texteGarde_data()
 {
@@ -113,12 +62,9 @@ void TstBoiteStyle::texteGarde()
     QFETCH(bool, gras);
     QFETCH(bool, italique);
 
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::green);
-    QVERIFY(image.save(dossier->filePath("a.png")));
-    EcrisOctets(dossier->filePath("a.png.format"), "12\r\n" + style + "\r\n0\r\n12632256\r\n");
-    fenetre->DirectoryEditTravail->SetDirectory(dossier->path());
-    fenetre->MemoDefinirNarration->SetOctets("a.png\r\n");
+    EcrisImage(Chemin("a.png"), Qt::green);
+    EcrisOctets(Chemin("a.png.format"), "12\r\n" + style + "\r\n0\r\n12632256\r\n");
+    Prepare("a.png\r\n");
     QTest::mouseClick(fenetre->ButtonAvance, Qt::LeftButton);
     QCOMPARE(erreurs, QStringList());
 
@@ -151,7 +97,7 @@ void TstBoiteStyle::texteGarde()
     QTest::mouseClick(fenetre->ButtonEnregistrerTexte, Qt::LeftButton);
     QCOMPARE(erreurs, QStringList());
     QCOMPARE(boite->currentText(), attendu);
-    QCOMPARE(LisOctets(dossier->filePath("a.png.format")),
+    QCOMPARE(LisOctets(Chemin("a.png.format")),
              "12\r\n" + attendu.toUtf8() + "\r\n0\r\n12632256\r\n");
 }
 

@@ -4,25 +4,24 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 #include "app/demarrage.h"
 #include "app/erreur.h"
-#include "storage/preferences.h"
 #include "ui/controles.h"
 #include "ui/garde.h"
 #include "ui/memo.h"
-#include "ui/tform1.h"
+
+#include "fenetre_test.h"
+#include "outils.h"
 
 namespace {
 
@@ -76,18 +75,20 @@ char *Decrit(const Etat &e)
                                    .arg(QString::fromStdString(e.texte), e.erreurs.join(QLatin1Char('|'))));
 }
 
-// A 2 x 1 binary PPM written byte by byte, as another program would.
-const QByteArray ImagePpm("P6\n2 1\n255\n\xff\x00\x00\x00\x00\xff", 17);
-
 } // namespace
 
-class TestDemarrage : public QObject
+// Each test makes its windows itself: some are never shown, some shown only
+// once something else is in place. The narrations live in the private HOME,
+// since the rows name them before any test runs.
+class TestDemarrage : public FenetreTest
 {
     Q_OBJECT
 
+public:
+    TestDemarrage() : FenetreTest(Construction::ParLeTest) {}
+
 private slots:
     void initTestCase();
-    void init();
     void argumentOuvreCommeLeBouton_data();
     void argumentOuvreCommeLeBouton();
     void autresArgumentsNeChangentRien_data();
@@ -98,44 +99,24 @@ private slots:
     void dialogueErreurGardeSesTextes();
 
 private:
-    QTemporaryDir maison;
     QString voyage;
-    QStringList erreurs;
 };
 
 void TestDemarrage::initTestCase()
 {
-    QVERIFY(maison.isValid());
-    // The window reads the preferences while it is built: keep it away from
-    // the user's; errors are recorded instead of shown.
-    qputenv("HOME", QFile::encodeName(maison.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(maison.path() + QStringLiteral("/.config")));
-    DefinisFichierProgramme(QCoreApplication::applicationFilePath().toStdString());
-    DefinisGestionnaireErreur([this](const QString &message) { erreurs << message; });
+    FenetreTest::initTestCase();
 
-    voyage = maison.path() + QStringLiteral("/Voyage en \u00C9t\u00E9");
+    voyage = Maison() + QStringLiteral("/Voyage en \u00C9t\u00E9");
     QVERIFY(QDir().mkpath(voyage));
-    for (const char *nom : {"a.ppm", "b.ppm"}) {
-        QFile f(voyage + QLatin1Char('/') + QLatin1String(nom));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QCOMPARE(f.write(ImagePpm), ImagePpm.size());
-    }
+    for (const char *nom : {"a.ppm", "b.ppm"})
+        EcrisOctets(voyage + QLatin1Char('/') + QLatin1String(nom), ImagePpm);
     const std::pair<const char *, QByteArray> narrations[] = {
         {"Asie.narration", "a.ppm\r\nb.ppm\r\n"},
         {"Vide.narration", ""},
         {"Manque.narration", "absente.ppm\r\n"},
     };
-    for (const auto &[nom, octets] : narrations) {
-        QFile f(voyage + QLatin1Char('/') + QLatin1String(nom));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QCOMPARE(f.write(octets), octets.size());
-    }
-}
-
-void TestDemarrage::init()
-{
-    erreurs.clear();
-    NarrationPos = 0;
+    for (const auto &[nom, octets] : narrations)
+        EcrisOctets(voyage + QLatin1Char('/') + QLatin1String(nom), octets);
 }
 
 void TestDemarrage::argumentOuvreCommeLeBouton_data()
@@ -162,7 +143,9 @@ void TestDemarrage::argumentOuvreCommeLeBouton()
         OuvreNarrationArgument(fenetre, {QStringLiteral("Quorvel"), chemin});
         parArgument = EtatDe(fenetre, erreurs);
     }
-    init();
+    // The second window as the first began: no error yet, no entry shown.
+    erreurs.clear();
+    NarrationPos = 0;
     Etat parBouton;
     {
         TForm1 fenetre;

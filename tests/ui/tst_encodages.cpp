@@ -8,21 +8,17 @@
 #include <memory>
 #include <string>
 
-#include <QDir>
 #include <QListWidget>
-#include <QPushButton>
 #include <QScrollBar>
-#include <QTabWidget>
-#include <QTemporaryDir>
+#include <QTest>
 #include <QTextCursor>
-#include <QtTest>
 
 #include "storage/fichiers.h"
 #include "storage/narration.h"
 #include "ui/controles.h"
 #include "ui/memo.h"
-#include "ui/tform1.h"
 
+#include "fenetre_test.h"
 #include "outils.h"
 
 namespace {
@@ -38,24 +34,17 @@ void EcrisNomOctets(const std::string &chemin, const QByteArray &octets)
     QVERIFY2(f.good(), chemin.c_str());
 }
 
-// Types text, whatever its characters, as the keyboard would.
-void Tape(QWidget *cible, const QString &texte)
-{
-    for (const QChar c : texte)
-        QTest::sendKeyEvent(QTest::Click, cible, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
 } // namespace
 
-class TstEncodages : public QObject
+// Typing needs the keyboard focus.
+class TstEncodages : public FenetreTest
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
+public:
+    TstEncodages() : FenetreTest(Construction::ParTest, Attente::Active) {}
 
+private slots:
     void unCaractereDuCommentaire_data();
     void unCaractereDuCommentaire();
     void toutCaractereGarde_data();
@@ -65,54 +54,16 @@ private slots:
     void grandCommentaire();
 
 private:
-    QString Chemin(const QString &nom) const { return temp->filePath(nom); }
     // Shows the first entry of a one-picture narration with this comment.
     void MontreImage(const QByteArray &commentaire);
-    void Clique(const char *bouton);
-
-    QTemporaryDir maison;
-    std::unique_ptr<QTemporaryDir> temp;
-    std::unique_ptr<TForm1> fenetre;
-    QStringList erreurs;
 };
-
-void TstEncodages::initTestCase()
-{
-    QVERIFY(maison.isValid());
-    IsoleFenetre(maison.path(), erreurs);
-}
-
-void TstEncodages::init()
-{
-    erreurs.clear();
-    NarrationPos = 0;
-    temp = std::make_unique<QTemporaryDir>();
-    QVERIFY(temp->isValid());
-    fenetre = std::make_unique<TForm1>();
-    fenetre->show();
-    QVERIFY(QTest::qWaitForWindowActive(fenetre.get()));
-}
-
-void TstEncodages::cleanup()
-{
-    fenetre.reset();
-    temp.reset();
-}
-
-void TstEncodages::Clique(const char *bouton)
-{
-    auto *b = fenetre->findChild<QPushButton *>(QLatin1String(bouton));
-    QVERIFY2(b, bouton);
-    QTest::mouseClick(b, Qt::LeftButton);
-}
 
 void TstEncodages::MontreImage(const QByteArray &commentaire)
 {
     EcrisOctets(Chemin("image.ppm"), Ppm);
     EcrisOctets(Chemin("image.ppm.txt"), commentaire);
-    fenetre->DirectoryEditTravail->SetDirectory(temp->path());
-    fenetre->MemoDefinirNarration->SetOctets("image.ppm\r\n");
-    fenetre->PageControl1->setCurrentWidget(fenetre->TSNarration);
+    Prepare("image.ppm\r\n");
+    MontreOnglet(Onglet::Narration);
     Clique("ButtonAvance");
     QCOMPARE(erreurs, QStringList());
     QCOMPARE(NarrationPos, 1);
@@ -245,14 +196,14 @@ void TstEncodages::editionAnnulee()
 
 void TstEncodages::nomsHorsUtf8DansLaNarration()
 {
-    const std::string dossier = QFile::encodeName(temp->path()).toStdString();
+    const std::string dossier = QFile::encodeName(Dossier()).toStdString();
     const std::string latin1 = dossier + "/caf\xE9.ppm";
     // Qt cannot name this file to remove it with its folder.
     const std::unique_ptr<const std::string, void (*)(const std::string *)> retrait(
             &latin1, [](const std::string *chemin) { std::remove(chemin->c_str()); });
     EcrisNomOctets(latin1, Ppm);
     EcrisNomOctets(dossier + "/\xC3\xA9t\xC3\xA9.ppm", Ppm);
-    fenetre->DirectoryEditTravail->SetDirectory(temp->path());
+    fenetre->DirectoryEditTravail->SetDirectory(Dossier());
 
     // Both names shown legibly.
     TFileListBox *listing = fenetre->FileListBox1;

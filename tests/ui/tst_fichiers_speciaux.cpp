@@ -4,8 +4,6 @@
 // more than its data holds ends with the truncation message, without the
 // memory of its claimed size.
 
-#include <memory>
-
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -13,11 +11,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QLabel>
-#include <QPainter>
-#include <QPushButton>
-#include <QTabWidget>
-#include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -26,10 +20,11 @@
 #include <unistd.h>
 
 #include "storage/preferences.h"
+#include "ui/chargement.h"
 #include "ui/controles.h"
 #include "ui/memo.h"
-#include "ui/tform1.h"
 
+#include "fenetre_test.h"
 #include "outils.h"
 
 namespace {
@@ -65,19 +60,6 @@ bool Cree(Sorte sorte, const QString &chemin, int &socketOuverte)
         return QDir().mkdir(chemin);
     }
     return false;
-}
-
-void EcrisImage(const QString &chemin, QColor couleur)
-{
-    QImage image(QSize(40, 30), QImage::Format_RGB32);
-    image.fill(couleur);
-    QVERIFY2(image.save(chemin), qPrintable(chemin));
-}
-
-bool ProcheDe(QColor pixel, QColor attendue)
-{
-    return qAbs(pixel.red() - attendue.red()) < 40 && qAbs(pixel.green() - attendue.green()) < 40
-           && qAbs(pixel.blue() - attendue.blue()) < 40;
 }
 
 // A 16 x 16 colour JPEG made by ImageMagick (optimised Huffman tables, 4:2:0),
@@ -119,13 +101,20 @@ long PicMemoireKo()
 
 Q_DECLARE_METATYPE(Sorte)
 
-class TstFichiersSpeciaux : public QObject
+// Each test makes its files, then its window. A short folder name: a
+// socket's path must fit in 108 bytes.
+class TstFichiersSpeciaux : public FenetreTest
 {
     Q_OBJECT
 
+public:
+    TstFichiersSpeciaux()
+        : FenetreTest(Construction::ParLeTest, Attente::Exposee, Onglet::Fichier, Erreurs::Relevees,
+                      QStringLiteral("/tmp/qv-XXXXXX"))
+    {
+    }
+
 private slots:
-    void initTestCase();
-    void init();
     void cleanup();
 
     void jpegMenteur_data();
@@ -140,31 +129,10 @@ private slots:
     void ouvrirLaNarration();
 
 private:
-    QString Chemin(const QString &nom) const { return temp->filePath(nom); }
-    void Clique(const char *bouton);
     void AjouteSortes();
 
-    QTemporaryDir maison;
-    std::unique_ptr<QTemporaryDir> temp;
-    std::unique_ptr<TForm1> fenetre;
-    QStringList erreurs;
     int socketOuverte = -1;
 };
-
-void TstFichiersSpeciaux::initTestCase()
-{
-    QVERIFY(maison.isValid());
-    IsoleFenetre(maison.path(), erreurs);
-}
-
-void TstFichiersSpeciaux::init()
-{
-    erreurs.clear();
-    NarrationPos = 0;
-    // A short folder name: a socket's path must fit in 108 bytes.
-    temp = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/qv-XXXXXX"));
-    QVERIFY(temp->isValid());
-}
 
 void TstFichiersSpeciaux::cleanup()
 {
@@ -172,14 +140,7 @@ void TstFichiersSpeciaux::cleanup()
     if (socketOuverte >= 0)
         close(socketOuverte);
     socketOuverte = -1;
-    temp.reset();
-}
-
-void TstFichiersSpeciaux::Clique(const char *bouton)
-{
-    auto *b = fenetre->findChild<QPushButton *>(QLatin1String(bouton));
-    QVERIFY2(b, bouton);
-    QTest::mouseClick(b, Qt::LeftButton);
+    FenetreTest::cleanup();
 }
 
 void TstFichiersSpeciaux::AjouteSortes()
@@ -282,10 +243,8 @@ void TstFichiersSpeciaux::imageDeLaNarration()
     QVERIFY(Cree(sorte, Chemin("b.jpg"), socketOuverte));
     EcrisImage(Chemin("c.png"), Qt::blue);
 
-    fenetre = std::make_unique<TForm1>();
-    fenetre->show();
-    fenetre->DirectoryEditTravail->SetDirectory(temp->path());
-    fenetre->MemoDefinirNarration->SetOctets("a.png\r\nb.jpg\r\nc.png\r\n");
+    OuvreFenetre();
+    Prepare("a.png\r\nb.jpg\r\nc.png\r\n");
 
     Clique("ButtonDebut");
     QCOMPARE(erreurs, QStringList());
@@ -322,10 +281,8 @@ void TstFichiersSpeciaux::fichierAnnexe()
     EcrisImage(Chemin("x.png"), Qt::green);
     QVERIFY(Cree(sorte, Chemin("x.png" + annexe), socketOuverte));
 
-    fenetre = std::make_unique<TForm1>();
-    fenetre->show();
-    fenetre->DirectoryEditTravail->SetDirectory(temp->path());
-    fenetre->MemoDefinirNarration->SetOctets("x.png\r\n");
+    OuvreFenetre();
+    Prepare("x.png\r\n");
 
     Clique("ButtonDebut");
     QCOMPARE(erreurs, QStringList{QString("Unable to open file \"%1\"").arg(Chemin("x.png" + annexe))});
@@ -347,15 +304,14 @@ void TstFichiersSpeciaux::ouvrirLaNarration()
     const QString chemin = Chemin("N.narration");
     QVERIFY(Cree(sorte, chemin, socketOuverte));
 
-    fenetre = std::make_unique<TForm1>();
-    fenetre->show();
+    OuvreFenetre();
     fenetre->MemoDefinirNarration->SetOctets("a.png\r\n");
     fenetre->FileNameEditFichierOuvrir->SetFileName(chemin);
 
     Clique("ButtonChargeFichier");
     QCOMPARE(erreurs, QStringList{QString("Unable to open file \"%1\"").arg(chemin)});
     QCOMPARE(fenetre->MemoDefinirNarration->Octets(), std::string("a.png\r\n"));
-    QCOMPARE(fenetre->DirectoryEditTravail->Directory(), temp->path());
+    QCOMPARE(fenetre->DirectoryEditTravail->Directory(), Dossier());
 }
 
 QTEST_MAIN(TstFichiersSpeciaux)

@@ -2,7 +2,6 @@
 // what a click on the button does wherever the focus is, and the full-screen
 // show, which steps on its own and hands back the entry it reached.
 
-#include <memory>
 #include <optional>
 
 #include <QComboBox>
@@ -17,17 +16,16 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
+#include <QTest>
 #include <QWheelEvent>
-#include <QtTest>
 
 #include "storage/preferences.h"
 #include "ui/controles.h"
 #include "ui/garde.h"
 #include "ui/memo.h"
 #include "ui/presentation.h"
-#include "ui/tform1.h"
 
+#include "fenetre_test.h"
 #include "outils.h"
 
 namespace {
@@ -93,14 +91,17 @@ char *toString(const Etat &e)
 
 Q_DECLARE_METATYPE(Focus)
 
-class TestPresentation : public QObject
+// Each test writes the narration's files, then builds its window, with the
+// keyboard focus the keys need; some build a second one.
+class TestPresentation : public FenetreTest
 {
     Q_OBJECT
 
+public:
+    TestPresentation() : FenetreTest(Construction::ParLeTest, Attente::Active, Onglet::Narration) {}
+
 private slots:
-    void initTestCase();
     void init();
-    void cleanup();
 
     void touchesCommeLesBoutons_data();
     void touchesCommeLesBoutons();
@@ -124,9 +125,7 @@ private slots:
     void sansEntreesRienNeSePasse();
 
 private:
-    QString Chemin(const QString &nom) const { return temp->filePath(nom); }
     void NouvelleFenetre();
-    void Prepare(const QByteArray &liste);
     void Donne(Focus focus);
     Etat EtatFenetre() const;
     // Steps from `depart` by the key or by a click on its button, the focus
@@ -135,37 +134,20 @@ private:
              const QByteArray &liste);
     TPresentation *Presentation() const;
     TPresentation *Presente();
-
-    QTemporaryDir maison;
-    std::unique_ptr<QTemporaryDir> temp;
-    std::unique_ptr<TForm1> fenetre;
-    QStringList erreurs;
 };
-
-void TestPresentation::initTestCase()
-{
-    QVERIFY(maison.isValid());
-    IsoleFenetre(maison.path(), erreurs);
-}
 
 void TestPresentation::init()
 {
-    temp = std::make_unique<QTemporaryDir>();
-    QVERIFY(temp->isValid());
+    FenetreTest::init();
 
-    auto image = [this](const QString &nom, QColor couleur, QSize taille) {
-        QImage i(taille, QImage::Format_RGB32);
-        i.fill(couleur);
-        QVERIFY2(i.save(Chemin(nom)), qPrintable(nom));
-    };
-    image(QStringLiteral("rouge.png"), Qt::red, QSize(160, 120));
-    image(QStringLiteral("bleu.png"), Qt::blue, QSize(120, 160));
+    EcrisImage(Chemin("rouge.png"), Qt::red, QSize(160, 120));
+    EcrisImage(Chemin("bleu.png"), Qt::blue, QSize(120, 160));
     // A JPEG from another encoder, as a camera's would be.
     QProcess convert;
     convert.start(QStringLiteral("convert"),
                   {QStringLiteral("-size"), QStringLiteral("320x240"), QStringLiteral("xc:#00c000"), Chemin("vert.jpg")});
     if (!convert.waitForFinished(60000) || convert.exitCode() != 0)
-        image(QStringLiteral("vert.jpg"), QColor(0, 192, 0), QSize(320, 240));
+        EcrisImage(Chemin("vert.jpg"), QColor(0, 192, 0), QSize(320, 240));
     EcrisOctets(Chemin("notes.txt"), "pas une image");
     EcrisOctets(Chemin("rouge.png.txt"), "Le port.\r\nAu matin.");
     EcrisOctets(Chemin("rouge.png.format"), "14\r\nGRAS\r\n16777215\r\n8388608\r\n");
@@ -174,28 +156,12 @@ void TestPresentation::init()
     NouvelleFenetre();
 }
 
-void TestPresentation::cleanup()
-{
-    fenetre.reset();
-    temp.reset();
-}
-
 void TestPresentation::NouvelleFenetre()
 {
     fenetre.reset();
     erreurs.clear();
     NarrationPos = 0;
-    fenetre = std::make_unique<TForm1>();
-    fenetre->show();
-    fenetre->PageControl1->setCurrentWidget(fenetre->TSNarration);
-    QApplication::setActiveWindow(fenetre.get());
-    QVERIFY(QTest::qWaitForWindowActive(fenetre.get()));
-}
-
-void TestPresentation::Prepare(const QByteArray &liste)
-{
-    fenetre->DirectoryEditTravail->SetDirectory(temp->path());
-    fenetre->MemoDefinirNarration->SetOctets(liste.toStdString());
+    OuvreFenetre();
 }
 
 void TestPresentation::Donne(Focus focus)
@@ -761,7 +727,7 @@ void TestPresentation::rienNEstEcrit()
 {
     const auto releve = [this] {
         QStringList lignes;
-        for (const QString &racine : {temp->path(), maison.path()}) {
+        for (const QString &racine : {Dossier(), Maison()}) {
             QDirIterator i(racine, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                            QDirIterator::Subdirectories);
             while (i.hasNext()) {
