@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -60,13 +61,17 @@ QAbstractButton *BoutonDeTexte(QMessageBox *boite, const QString &texte)
     return nullptr;
 }
 
+// What the child process does: answers the dialog with a button, the
+// keyboard or its close box; raises a second error while the dialog is open;
+// or raises one with no handler installed.
+enum class Cas { Ok, Annuler, Echap, Fermer, Imbrique, SansGestionnaire };
+
 // Child process: shows the dialog, answers it as `cas` says, and reports
 // whether MontreErreur returned.
-int CasEnfant(int argc, char *argv[], const char *cas)
+int CasEnfant(int argc, char *argv[], Cas cas)
 {
     QApplication app(argc, argv);
-    const std::string choix = cas;
-    if (choix == "sansGestionnaire") {
+    if (cas == Cas::SansGestionnaire) {
 #ifdef Q_OS_UNIX
         // The abort is expected: no core file for it.
         const struct rlimit aucun = {0, 0};
@@ -77,7 +82,7 @@ int CasEnfant(int argc, char *argv[], const char *cas)
         std::fflush(stdout);
         return 3;
     }
-    if (choix == "imbrique") {
+    if (cas == Cas::Imbrique) {
         // A second error raised while the dialog is open, from its own event
         // loop, through the guard like any handler.
         QTimer::singleShot(0, [] {
@@ -85,15 +90,24 @@ int CasEnfant(int argc, char *argv[], const char *cas)
             std::puts("second dialog returned");
         });
     } else {
-        Repondre([choix](QMessageBox *boite) {
-            if (choix == "ok")
+        Repondre([cas](QMessageBox *boite) {
+            switch (cas) {
+            case Cas::Ok:
                 BoutonDeTexte(boite, QStringLiteral("&OK"))->click();
-            else if (choix == "annuler")
+                break;
+            case Cas::Annuler:
                 BoutonDeTexte(boite, QStringLiteral("Cancel"))->click();
-            else if (choix == "echap")
+                break;
+            case Cas::Echap:
                 QTest::keyClick(boite, Qt::Key_Escape);
-            else if (choix == "fermer")
+                break;
+            case Cas::Fermer:
                 boite->close();
+                break;
+            case Cas::Imbrique:
+            case Cas::SansGestionnaire:
+                break;
+            }
         });
     }
     DefinisGestionnaireErreur(MontreErreur);
@@ -103,7 +117,16 @@ int CasEnfant(int argc, char *argv[], const char *cas)
     return 3;
 }
 
+// Runs this binary as a child process doing `cas`.
+void LanceEnfant(QProcess &enfant, Cas cas)
+{
+    enfant.setProcessChannelMode(QProcess::SeparateChannels);
+    enfant.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--cas"), QString::number(int(cas))});
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Cas)
 
 class TstErreur : public QObject
 {
@@ -193,24 +216,23 @@ private slots:
 
     void finDuProgramme_data()
     {
-        QTest::addColumn<QString>("cas");
+        QTest::addColumn<Cas>("cas");
         QTest::addColumn<int>("code");
         QTest::addColumn<bool>("revenu");
-        QTest::newRow("OK goes on") << QStringLiteral("ok") << 3 << true;
-        QTest::newRow("Cancel") << QStringLiteral("annuler") << 0 << false;
-        QTest::newRow("Escape") << QStringLiteral("echap") << 0 << false;
-        QTest::newRow("closing the dialog") << QStringLiteral("fermer") << 0 << false;
-        QTest::newRow("error while the dialog is open") << QStringLiteral("imbrique") << 0 << false;
+        QTest::newRow("OK goes on") << Cas::Ok << 3 << true;
+        QTest::newRow("Cancel") << Cas::Annuler << 0 << false;
+        QTest::newRow("Escape") << Cas::Echap << 0 << false;
+        QTest::newRow("closing the dialog") << Cas::Fermer << 0 << false;
+        QTest::newRow("error while the dialog is open") << Cas::Imbrique << 0 << false;
     }
 
     void finDuProgramme()
     {
-        QFETCH(QString, cas);
+        QFETCH(Cas, cas);
         QFETCH(int, code);
         QFETCH(bool, revenu);
         QProcess enfant;
-        enfant.setProcessChannelMode(QProcess::SeparateChannels);
-        enfant.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--cas"), cas});
+        LanceEnfant(enfant, cas);
         QVERIFY(enfant.waitForFinished(120000));
         const QByteArray sortie = enfant.readAllStandardOutput();
         QCOMPARE(enfant.exitStatus(), QProcess::NormalExit);
@@ -223,9 +245,7 @@ private slots:
     void erreurSansGestionnaire()
     {
         QProcess enfant;
-        enfant.setProcessChannelMode(QProcess::SeparateChannels);
-        enfant.start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--cas"), QStringLiteral("sansGestionnaire")});
+        LanceEnfant(enfant, Cas::SansGestionnaire);
         QVERIFY(enfant.waitForFinished(120000));
         QCOMPARE(enfant.exitStatus(), QProcess::CrashExit);
         QVERIFY(!enfant.readAllStandardOutput().contains("returned"));
@@ -249,7 +269,7 @@ private slots:
 int main(int argc, char *argv[])
 {
     if (argc == 3 && std::strcmp(argv[1], "--cas") == 0)
-        return CasEnfant(argc, argv, argv[2]);
+        return CasEnfant(argc, argv, Cas(std::atoi(argv[2])));
     QApplication app(argc, argv);
     TstErreur test;
     return QTest::qExec(&test, argc, argv);
