@@ -388,59 +388,21 @@ std::string GetEnvironmentVariableUTF8(const std::string &nom)
     return valeur ? std::string(valeur) : std::string();
 }
 
-Lecture LisFichierEntier(const std::string &chemin, std::string &contenu)
-{
-    if (chemin.empty())
-        return Lecture::Absent;
-    // Non-blocking, so that a FIFO given by mistake cannot hang the program.
-    const int fd = open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return (errno == ENOENT || errno == ENOTDIR) ? Lecture::Absent : Lecture::Illisible;
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-        close(fd);
-        return Lecture::Illisible;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        close(fd);
-        return Lecture::Absent;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        close(fd);
-        return Lecture::Illisible;
-    }
-    std::string lu;
-    lu.reserve(static_cast<size_t>(st.st_size));
-    char bloc[65536];
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = read(fd, bloc, sizeof bloc);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
-        }
-        if (n == 0)
-            break;
-        lu.append(bloc, static_cast<size_t>(n));
-    }
-    close(fd);
-    if (!ok)
-        return Lecture::Illisible;
-    contenu = std::move(lu);
-    return Lecture::Ok;
-}
+namespace {
 
-Lecture LisFichierCote(const std::string &chemin, const std::function<bool(std::string_view)> &recoit)
+// Opens without blocking, so that a FIFO given by mistake cannot hang the
+// program, checks on the opened handle that it is a regular file, and hands
+// it block by block to `recoit` until it returns false. With `cote`, a name
+// too long for the file system or a looping link is no file, as for a side
+// file; otherwise it is a file that cannot be opened.
+Lecture LisParBlocs(const std::string &chemin, bool cote, const std::function<bool(std::string_view)> &recoit)
 {
     if (chemin.empty())
         return Lecture::Absent;
     const int fd = open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        // A name too long for the file system, or a link that loops, names
-        // no file.
-        const bool absent = errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || errno == ELOOP;
+        const bool absent = errno == ENOENT || errno == ENOTDIR
+                            || (cote && (errno == ENAMETOOLONG || errno == ELOOP));
         return absent ? Lecture::Absent : Lecture::Illisible;
     }
     struct stat st;
@@ -467,6 +429,25 @@ Lecture LisFichierCote(const std::string &chemin, const std::function<bool(std::
     }
     close(fd);
     return ok ? Lecture::Ok : Lecture::Illisible;
+}
+
+} // namespace
+
+Lecture LisFichierEntier(const std::string &chemin, std::string &contenu)
+{
+    std::string lu;
+    const Lecture lecture = LisParBlocs(chemin, false, [&lu](std::string_view bloc) {
+        lu.append(bloc);
+        return true;
+    });
+    if (lecture == Lecture::Ok)
+        contenu = std::move(lu);
+    return lecture;
+}
+
+Lecture LisFichierCote(const std::string &chemin, const std::function<bool(std::string_view)> &recoit)
+{
+    return LisParBlocs(chemin, true, recoit);
 }
 
 namespace {
