@@ -62,17 +62,17 @@ Etat EtatDe(const TForm1 &f, const QStringList &erreurs)
     return e;
 }
 
-char *Decrit(const Etat &e)
+QString Decrit(const Etat &e)
 {
-    return QTest::toString(QStringLiteral("dossier %1 | fichier %2 | titre %3 | image %4 %5x%6 | onglet %7 | "
-                                          "position %8 | listées %9 | texte %10 | erreurs %11")
-                                   .arg(e.dossier, e.fichier, e.titre, e.nomImage)
-                                   .arg(e.image.width())
-                                   .arg(e.image.height())
-                                   .arg(e.onglet)
-                                   .arg(e.position)
-                                   .arg(e.listees)
-                                   .arg(QString::fromStdString(e.texte), e.erreurs.join(QLatin1Char('|'))));
+    return QStringLiteral("dossier %1 | fichier %2 | titre %3 | image %4 %5x%6 | onglet %7 | "
+                          "position %8 | listées %9 | texte %10 | erreurs %11")
+            .arg(e.dossier, e.fichier, e.titre, e.nomImage)
+            .arg(e.image.width())
+            .arg(e.image.height())
+            .arg(e.onglet)
+            .arg(e.position)
+            .arg(e.listees)
+            .arg(QString::fromStdString(e.texte), e.erreurs.join(QLatin1Char('|')));
 }
 
 } // namespace
@@ -161,8 +161,7 @@ void TestDemarrage::argumentOuvreCommeLeBouton()
     }
     QVERIFY2(parArgument == parBouton,
              qPrintable(QStringLiteral("argument: %1\nbutton:   %2")
-                                .arg(QString::fromLocal8Bit(Decrit(parArgument)),
-                                     QString::fromLocal8Bit(Decrit(parBouton)))));
+                                .arg(Decrit(parArgument), Decrit(parBouton))));
     QCOMPARE(parArgument.fichier, chemin);
     if (erreur) {
         QCOMPARE(parArgument.erreurs,
