@@ -43,6 +43,15 @@ bool SansFinDeLigne(const std::string &s)
     return s.find_first_of("\r\n") == std::string::npos;
 }
 
+// The size line as read: the whole line, or, for a line too long to be a
+// number, its first 256 bytes, which are just as invalid.
+bool MemeTaille(const std::string &lue, const std::string &ecrite)
+{
+    if (ecrite.size() <= 255)
+        return lue == ecrite;
+    return lue.size() == 256 && ecrite.compare(0, 256, lue) == 0 && !EntierTexte(lue) && !EntierTexte(ecrite);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *donnees, std::size_t taille)
@@ -58,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *donnees, std::size_t t
     const std::optional<FormatCommentaire> lu = LisFormat(image);
     EXIGE(lu.has_value() == (lignes.size() == 4));
     if (lu) {
-        EXIGE(lu->taille == lignes[0]);
+        EXIGE(MemeTaille(lu->taille, lignes[0]));
         EXIGE(lu->style == lignes[1]);
         EXIGE(lu->police == StrToLongInt(lignes[2], clBlack));
         EXIGE(lu->fond == StrToLongInt(lignes[3], clSilver));
@@ -79,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *donnees, std::size_t t
     const std::optional<FormatCommentaire> relu = LisFormat(image);
     if (SansFinDeLigne(format.taille) && SansFinDeLigne(format.style)) {
         EXIGE(relu.has_value());
-        EXIGE(relu->taille == format.taille);
+        EXIGE(MemeTaille(relu->taille, format.taille));
         EXIGE(relu->style == format.style);
         EXIGE(relu->police == format.police);
         EXIGE(relu->fond == format.fond);
