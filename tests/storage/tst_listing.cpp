@@ -67,6 +67,7 @@ TEST(Listing, MixedFolder)
 }
 #endif
 
+#ifndef _WIN32  // Windows names are UTF-16: no name there is bytes that are not UTF-8
 // Names are bytes: one written on another machine in Latin-1, or any other
 // bytes, is listed as it is on disk, so that a narration can name it.
 TEST(Listing, NamesThatAreNotUtf8)
@@ -80,6 +81,7 @@ TEST(Listing, NamesThatAreNotUtf8)
                                               "\xFF\xFE.JPG"};
     EXPECT_EQ(ListeFichiersImages(d()), attendu);
 }
+#endif
 
 TEST(Listing, FolderEdgeCases)
 {
