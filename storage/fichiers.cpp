@@ -126,64 +126,28 @@ std::string GetEnvironmentVariableUTF8(const std::string &nom)
     return DepuisLarge(valeur);
 }
 
-Lecture LisFichierEntier(const std::string &chemin, std::string &contenu)
-{
-    const std::wstring large = VersLarge(chemin);
-    if (large.empty())
-        return Lecture::Absent;
-    const DWORD attr = GetFileAttributesW(large.c_str());
-    if (attr == INVALID_FILE_ATTRIBUTES) {
-        const DWORD erreur = GetLastError();
-        return (erreur == ERROR_FILE_NOT_FOUND || erreur == ERROR_PATH_NOT_FOUND) ? Lecture::Absent
-                                                                                 : Lecture::Illisible;
-    }
-    if (attr & FILE_ATTRIBUTE_DIRECTORY)
-        return Lecture::Absent;
-    const HANDLE h = CreateFileW(large.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return Lecture::Illisible;
-    // Only files on disk: a pipe or a device would block or never end.
-    if (GetFileType(h) != FILE_TYPE_DISK) {
-        CloseHandle(h);
-        return Lecture::Illisible;
-    }
-    std::string lu;
-    char bloc[65536];
-    bool ok = true;
-    for (;;) {
-        DWORD n = 0;
-        if (!ReadFile(h, bloc, sizeof bloc, &n, nullptr)) {
-            ok = false;
-            break;
-        }
-        if (n == 0)
-            break;
-        lu.append(bloc, n);
-    }
-    CloseHandle(h);
-    if (!ok)
-        return Lecture::Illisible;
-    contenu = std::move(lu);
-    return Lecture::Ok;
-}
+namespace {
 
-Lecture LisFichierCote(const std::string &chemin, const std::function<bool(std::string_view)> &recoit)
+// Reads a file on disk block by block, handing each block to `recoit` until
+// it returns false; a pipe or a device would block or never end, so only
+// files on disk are read. With `cote`, a name the system cannot hold or a
+// link it cannot resolve is no file, as for a side file; otherwise it is a
+// file that cannot be opened.
+Lecture LisParBlocs(const std::string &chemin, bool cote, const std::function<bool(std::string_view)> &recoit)
 {
     const std::wstring large = VersLarge(chemin);
     if (large.empty())
         return Lecture::Absent;
     const DWORD attr = GetFileAttributesW(large.c_str());
     if (attr == INVALID_FILE_ATTRIBUTES) {
-        // A name the system cannot hold, or a link that cannot be resolved,
-        // names no file.
         switch (GetLastError()) {
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
+            return Lecture::Absent;
         case ERROR_FILENAME_EXCED_RANGE:
         case ERROR_INVALID_NAME:
         case ERROR_CANT_RESOLVE_FILENAME:
-            return Lecture::Absent;
+            return cote ? Lecture::Absent : Lecture::Illisible;
         default:
             return Lecture::Illisible;
         }
@@ -193,7 +157,11 @@ Lecture LisFichierCote(const std::string &chemin, const std::function<bool(std::
     const HANDLE h = CreateFileW(large.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
-        return GetLastError() == ERROR_CANT_RESOLVE_FILENAME ? Lecture::Absent : Lecture::Illisible;
+        return cote && GetLastError() == ERROR_CANT_RESOLVE_FILENAME ? Lecture::Absent : Lecture::Illisible;
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        return Lecture::Illisible;
+    }
     char bloc[65536];
     bool ok = true;
     for (;;) {
@@ -207,6 +175,25 @@ Lecture LisFichierCote(const std::string &chemin, const std::function<bool(std::
     }
     CloseHandle(h);
     return ok ? Lecture::Ok : Lecture::Illisible;
+}
+
+} // namespace
+
+Lecture LisFichierEntier(const std::string &chemin, std::string &contenu)
+{
+    std::string lu;
+    const Lecture lecture = LisParBlocs(chemin, false, [&lu](std::string_view bloc) {
+        lu.append(bloc);
+        return true;
+    });
+    if (lecture == Lecture::Ok)
+        contenu = std::move(lu);
+    return lecture;
+}
+
+Lecture LisFichierCote(const std::string &chemin, const std::function<bool(std::string_view)> &recoit)
+{
+    return LisParBlocs(chemin, true, recoit);
 }
 
 namespace {
