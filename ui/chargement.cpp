@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 
 #ifdef _WIN32
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QString>
+#include <QTransform>
 
 #include "storage/erreurs.h"
 #ifdef _WIN32
@@ -148,6 +150,65 @@ std::int64_t OctetsDecodage(const QByteArray &format, QSize taille)
     if (format == "jpeg")
         return ((l + 7) / 8) * ((h + 7) / 8) * 4;
     return l * h * (format == "png" ? 8 : 4);
+}
+
+// The size to ask a reader for: the drawn size, in the file's own
+// orientation (a rotated photo is drawn with its sides swapped), at least
+// one pixel (a sliver that rounds down to none still shows as one).
+QSize TailleDemandee(const QImageReader &lecteur, QSize taille, QSize cadre)
+{
+    const bool tourne = lecteur.transformation() & QImageIOHandler::TransformationRotate90;
+    const QSize affichee = TailleAffichee(tourne ? taille.transposed() : taille, cadre).expandedTo(QSize(1, 1));
+    return tourne ? affichee.transposed() : affichee;
+}
+
+// A photo turned as its orientation says, the way Qt's readers do: the
+// mirrors first, then a quarter turn clockwise.
+QImage Oriente(QImage image, QImageIOHandler::Transformations transformation)
+{
+    const bool miroir = transformation & QImageIOHandler::TransformationMirror;
+    const bool retourne = transformation & QImageIOHandler::TransformationFlip;
+    if (miroir || retourne)
+        image = std::move(image).mirrored(miroir, retourne);
+    if (transformation & QImageIOHandler::TransformationRotate90)
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
+// A progressive JPEG drawn at an eighth of each side or less, decoded from
+// the scans that picture needs alone (OuvreHuitiemeJpeg): the picture Qt's
+// decoder makes of the whole file, without entropy-decoding the rest of it.
+// Null when this does not apply or the reduced file does not decode; the
+// whole file then goes to Qt's decoder.
+QImage DecodeHuitiemeProgressif(QFile &fichier, QSize cadre)
+{
+    QSize demandee;
+    QImageIOHandler::Transformations transformation;
+    {
+        QImageReader entete(&fichier, "jpeg");
+        entete.setAutoDetectImageFormat(false);
+        entete.setAutoTransform(true);
+        const QSize taille = entete.size();
+        if (!taille.isValid())
+            return {};
+        transformation = entete.transformation();
+        demandee = TailleDemandee(entete, taille, cadre);
+        // Qt's decoder takes the eighth-size DCT when both sides are at
+        // least eight times the size asked; below that it needs the finer
+        // coefficients too.
+        if (taille.width() / demandee.width() < 8 || taille.height() / demandee.height() < 8)
+            return {};
+    }
+    const std::unique_ptr<QIODevice> reduit = OuvreHuitiemeJpeg(fichier);
+    if (!reduit)
+        return {};
+    QImage image = DecodeHuitiemeJpeg(*reduit);
+    if (image.isNull())
+        return {};
+    // What Qt's decoder does after its own reduced decode.
+    if (image.size() != demandee)
+        image = image.scaled(demandee, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return Oriente(std::move(image), transformation);
 }
 
 // Icon files hold several sizes of one picture; the pane shows the largest.
@@ -349,6 +410,10 @@ QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite,
     if (format == "jpeg") {
         VerifieDonneesJpeg(fichier, fichier.size());
         fichier.seek(0);
+        QImage reduite = DecodeHuitiemeProgressif(fichier, cadre);
+        if (!reduite.isNull())
+            return EnCouleursAffichees(std::move(reduite), cadre);
+        fichier.seek(0);
     }
     const QByteArray entete = format == "bmp" ? fichier.peek(34) : QByteArray();
     LectureSurveillee surveillee(fichier);
@@ -374,13 +439,9 @@ QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite,
     const bool lectureReduite =
             format == "jpeg" || (format == "png" && lecteur.imageFormat() == QImage::Format_RGB32);
     if (taille.isValid() && lectureReduite) {
-        // A rotated photo is drawn with its sides swapped.
-        const bool tourne = lecteur.transformation() & QImageIOHandler::TransformationRotate90;
-        // A sliver that rounds down to no pixel at all still shows as one.
-        QSize affichee = TailleAffichee(tourne ? taille.transposed() : taille, cadre);
-        affichee = affichee.expandedTo(QSize(1, 1));
-        if (affichee != (tourne ? taille.transposed() : taille))
-            lecteur.setScaledSize(tourne ? affichee.transposed() : affichee);
+        const QSize demandee = TailleDemandee(lecteur, taille, cadre);
+        if (demandee != taille)
+            lecteur.setScaledSize(demandee);
     }
 
     QImage image = lecteur.read();

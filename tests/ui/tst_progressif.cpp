@@ -1,0 +1,292 @@
+// Progressive JPEG files drawn at an eighth of their size or less are decoded
+// from the scans that picture needs alone. The files were made by cjpeg and
+// ImageMagick (tests/ui/images/progressifs.sh): what is drawn must match what
+// the decoder makes of the whole file, and a damaged file must end with the
+// message the whole file gives.
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ui/chargement.h"
+#include "ui/jpeg.h"
+
+#include "outils.h"
+
+namespace {
+
+// Frames of the image area and of a large screen: 5120 x 320 is drawn at
+// exactly an eighth of each side in the first, at more than that in the
+// second, where every scan is decoded.
+const QSize Zone(LargeurImage, HauteurImage);
+const QSize Ecran(2560, 1600);
+
+QString Fixture(const QString &nom)
+{
+    return QFINDTESTDATA("images/progressifs/" + nom);
+}
+
+// The picture as the decoder makes it of the whole file, every scan
+// decoded, at the same size and in the same colour layout.
+QImage DecodeEntier(const QString &chemin, QSize taille)
+{
+    QImageReader lecteur(chemin, "jpeg");
+    lecteur.setAutoTransform(true);
+    lecteur.setScaledSize(taille);
+    return lecteur.read().convertToFormat(QImage::Format_RGB32);
+}
+
+// Per channel over the whole picture: the mean and the largest |a - b|.
+void Ecarts(const QImage &a, const QImage &b, double &moyen, int &plusGrand)
+{
+    double somme = 0;
+    plusGrand = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *la = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *lb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const int e[3] = {qAbs(qRed(la[x]) - qRed(lb[x])), qAbs(qGreen(la[x]) - qGreen(lb[x])),
+                              qAbs(qBlue(la[x]) - qBlue(lb[x]))};
+            for (int d : e) {
+                somme += d;
+                plusGrand = std::max(plusGrand, d);
+            }
+        }
+    }
+    moyen = somme / (3.0 * a.width() * a.height());
+}
+
+// The bytes of the reduced file, or empty when the whole file is decoded.
+QByteArray OctetsReduits(const QString &chemin)
+{
+    QFile fichier(chemin);
+    if (!fichier.open(QIODevice::ReadOnly))
+        return {};
+    const std::unique_ptr<QIODevice> reduit = OuvreHuitiemeJpeg(fichier);
+    return reduit ? reduit->readAll() : QByteArray();
+}
+
+// The message of loading the picture into a frame, or "" when it loads.
+QString Message(const QString &chemin, QSize cadre)
+{
+    try {
+        IdentiteFichier identite;
+        ChargeImageAffichee(chemin.toStdString(), identite, cadre);
+    } catch (const std::runtime_error &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+// Where each scan starts: 0xFF 0xDA, which the data of a scan never holds
+// (a 0xFF there is followed by 0x00 or a restart number).
+QList<int> DebutsDesBalayages(const QByteArray &octets)
+{
+    QList<int> debuts;
+    for (int i = octets.indexOf("\xFF\xDA"); i >= 0; i = octets.indexOf("\xFF\xDA", i + 2))
+        debuts.append(i);
+    return debuts;
+}
+
+// How a row damages the file.
+enum class Dommage {
+    CoupeApresDC,      // cut early in the first scan of finer coefficients, after the first DC scan
+    CoupeAuMilieu,     // cut halfway through
+    CoupeDansEntete,   // cut inside the header of the last scan
+    CoupeAvantFin,     // the end-of-image marker missing
+    CoupeDansFin,      // half of the end-of-image marker missing
+    MarqueurEtranger,  // a marker that has no place inside the last scan's data
+    EnteteFaux,        // the last scan's header names no component of the frame
+    OctetsEntreScans,  // stray bytes before the last scan
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Dommage)
+
+class TstProgressif : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void memesPixels_data();
+    void memesPixels();
+    void fichiersAbimes_data();
+    void fichiersAbimes();
+    void fichierIntactSansSuite();
+
+private:
+    std::unique_ptr<QTemporaryDir> dossier;
+};
+
+void TstProgressif::init()
+{
+    dossier = std::make_unique<QTemporaryDir>();
+    QVERIFY(dossier->isValid());
+}
+
+void TstProgressif::cleanup()
+{
+    dossier.reset();
+}
+
+void TstProgressif::memesPixels_data()
+{
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<QSize>("cadre");
+    QTest::addColumn<QSize>("attendue");
+    QTest::addColumn<bool>("reduit");  // whether only some scans are decoded
+
+    QTest::newRow("cjpeg 4:2:0, restart markers") << "cjpeg-420-reprises.jpg" << Zone << QSize(640, 40) << true;
+    QTest::newRow("cjpeg 4:2:2") << "cjpeg-422.jpg" << Zone << QSize(640, 40) << true;
+    QTest::newRow("cjpeg grey") << "cjpeg-gris.jpg" << Zone << QSize(640, 40) << true;
+    QTest::newRow("ImageMagick 4:2:0") << "convert-420.jpg" << Zone << QSize(640, 40) << true;
+    QTest::newRow("ImageMagick 4:4:4") << "convert-444.jpg" << Zone << QSize(640, 40) << true;
+    QTest::newRow("sequential JPEG") << "cjpeg-sequentiel.jpg" << Zone << QSize(640, 40) << false;
+    QTest::newRow("larger than an eighth") << "convert-420.jpg" << Ecran << QSize(2560, 160) << false;
+}
+
+void TstProgressif::memesPixels()
+{
+    QFETCH(QString, nom);
+    QFETCH(QSize, cadre);
+    QFETCH(QSize, attendue);
+    QFETCH(bool, reduit);
+    const QString chemin = Fixture(nom);
+    QVERIFY2(!chemin.isEmpty(), qPrintable(nom));
+
+    IdentiteFichier identite;
+    const QImage image = ChargeImageAffichee(chemin.toStdString(), identite, cadre);
+    QCOMPARE(image.size(), attendue);
+    QCOMPARE(image.format(), QImage::Format_RGB32);
+    const QImage entier = DecodeEntier(chemin, attendue);
+    QCOMPARE(entier.size(), attendue);
+    double moyen = 0;
+    int plusGrand = 0;
+    Ecarts(image, entier, moyen, plusGrand);
+    QVERIFY2(moyen <= 2.0 && plusGrand <= 16,
+             qPrintable(QString("mean %1, largest %2").arg(moyen).arg(plusGrand)));
+
+    // The reduced file leaves out most of the picture data, and is what
+    // was drawn: at an eighth it needs no further scaling here.
+    const QByteArray octets = OctetsReduits(chemin);
+    if (reduit) {
+        QVERIFY2(octets.size() < QFileInfo(chemin).size() / 2, qPrintable(QString::number(octets.size())));
+        QBuffer tampon;
+        tampon.setData(octets);
+        QVERIFY(tampon.open(QIODevice::ReadOnly));
+        const QImage huitieme = DecodeHuitiemeJpeg(tampon);
+        QCOMPARE(huitieme.size(), attendue);
+        QCOMPARE(huitieme.convertToFormat(QImage::Format_RGB32), image);
+    } else if (cadre == Zone) {
+        QVERIFY(octets.isEmpty());
+    }
+}
+
+void TstProgressif::fichiersAbimes_data()
+{
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<Dommage>("dommage");
+    QTest::addColumn<QString>("message");  // "": whatever the whole file gives, in a large frame
+
+    const QString premature = "Premature end of JPEG file";
+    for (const char *nom : {"cjpeg-420-reprises.jpg", "convert-420.jpg"}) {
+        const QString n = nom;
+        QTest::addRow("%s, cut after its first DC scan", nom) << n << Dommage::CoupeApresDC << premature;
+        QTest::addRow("%s, cut halfway", nom) << n << Dommage::CoupeAuMilieu << premature;
+        QTest::addRow("%s, cut inside the last scan header", nom) << n << Dommage::CoupeDansEntete << QString();
+        QTest::addRow("%s, no end-of-image marker", nom) << n << Dommage::CoupeAvantFin << premature;
+        QTest::addRow("%s, half an end-of-image marker", nom) << n << Dommage::CoupeDansFin << premature;
+        QTest::addRow("%s, stray marker in the last scan", nom) << n << Dommage::MarqueurEtranger << QString();
+        QTest::addRow("%s, last scan names no component", nom) << n << Dommage::EnteteFaux << QString();
+        QTest::addRow("%s, stray bytes before the last scan", nom) << n << Dommage::OctetsEntreScans << QString();
+    }
+}
+
+void TstProgressif::fichiersAbimes()
+{
+    QFETCH(QString, nom);
+    QFETCH(Dommage, dommage);
+    QFETCH(QString, message);
+
+    QByteArray octets = LisOctets(Fixture(nom));
+    const QList<int> balayages = DebutsDesBalayages(octets);
+    QVERIFY(balayages.size() >= 6);
+    const int dernier = balayages.last();
+    const int apresDC = [&] {
+        // The first scan whose spectral selection starts above 0: its
+        // header's length gives where Ss lies.
+        for (int debut : balayages) {
+            const int composantes = std::uint8_t(octets[debut + 4]);
+            if (octets[debut + 5 + 2 * composantes] != 0)
+                return debut + 40;
+        }
+        return -1;
+    }();
+    QVERIFY(apresDC > 0);
+    switch (dommage) {
+    case Dommage::CoupeApresDC:
+        octets.truncate(apresDC);
+        break;
+    case Dommage::CoupeAuMilieu:
+        octets.truncate(octets.size() / 2);
+        break;
+    case Dommage::CoupeDansEntete:
+        octets.truncate(dernier + 6);
+        break;
+    case Dommage::CoupeAvantFin:
+        octets.chop(2);
+        break;
+    case Dommage::CoupeDansFin:
+        octets.chop(1);
+        break;
+    case Dommage::MarqueurEtranger:
+        octets.replace((dernier + octets.size()) / 2, 2, QByteArray("\xFF\x01", 2));
+        break;
+    case Dommage::EnteteFaux:
+        octets[dernier + 5] = char(0x7F);
+        break;
+    case Dommage::OctetsEntreScans:
+        octets.insert(dernier, QByteArray("\x00\x12\x34", 3));
+        break;
+    }
+    const QString chemin = dossier->filePath("abime.jpg");
+    EcrisOctets(chemin, octets);
+
+    // Every scan decoded, as before: the reference.
+    const QString entier = Message(chemin, Ecran);
+    if (!message.isEmpty())
+        QCOMPARE(entier, message);
+    QCOMPARE(Message(chemin, Zone), entier);
+}
+
+void TstProgressif::fichierIntactSansSuite()
+{
+    // What follows the end-of-image marker (a phone's motion video) is never
+    // read: the reduced file ends at the marker.
+    QByteArray octets = LisOctets(Fixture("convert-420.jpg"));
+    const QString chemin = dossier->filePath("suivi.jpg");
+    EcrisOctets(chemin, octets + QByteArray("\xFF\xD8\xFF\xDA\x00\x0C", 6) + QByteArray(5000, '\x5a'));
+    QCOMPARE(MessageDeChargement(chemin), QString());
+    const QByteArray reduit = OctetsReduits(chemin);
+    QVERIFY(reduit.endsWith("\xFF\xD9"));
+    QCOMPARE(ChargeImageAffichee(chemin.toStdString()),
+             ChargeImageAffichee(Fixture("convert-420.jpg").toStdString()));
+}
+
+QTEST_MAIN(TstProgressif)
+#include "tst_progressif.moc"
