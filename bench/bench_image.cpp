@@ -282,7 +282,7 @@ int main(int argc, char *argv[])
     return LanceFigures({
         {"Decode a 24 MP baseline JPEG at display size", "image/jpeg/quorvel", "image/jpeg/vips", F::Rapport, 0.85},
         {"Decode a 24 MP progressive JPEG at display size", "image/progressive/quorvel", "image/progressive/vips",
-         F::Rapport, 1.1},
+         F::Rapport, 0.4},
         {"Decode a 24 MP PNG at display size", "image/png/quorvel", "image/png/vips", F::Rapport, 1.0},
         {"Show an entry (ChargeUneImage), 24 MP baseline JPEG", "entree/jpeg", "image/jpeg/vips", F::Rapport, 0.85},
         {"Show an entry (ChargeUneImage), 24 MP progressive JPEG", "entree/progressive", "image/progressive/vips",

@@ -573,8 +573,672 @@ std::unique_ptr<QIODevice> OuvreHuitiemeJpeg(QIODevice &fichier)
     return std::make_unique<LectureMorceaux>(fichier, std::move(morceaux));
 }
 
+namespace {
+
+// ---------------------------------------------------------------------------
+// The eighth-size picture decoded here, from the scans of the reduced file:
+// libjpeg decodes a progressive file into a coefficient buffer of the whole
+// picture, 72 MB for 24 megapixels, which takes longer to allocate and clear
+// than the scans take to decode. Here a block whose DC alone makes its pixel
+// keeps that one value, and only the components whose blocks give 2 x 2
+// pixels (the colour of a 4:2:0 picture) keep all their coefficients. Every
+// step gives, bit for bit, what libjpeg gives at an eighth: its 1 x 1 and
+// 2 x 2 reduced DCTs, its output range limit and its YCbCr conversion.
+
+// Zigzag order to natural order.
+const int Naturel[64 + 16] = {
+    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63,
+    // Past the end, for a corrupt run length: as libjpeg does, land on 63.
+    63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63};
+
+// libjpeg's range limit after an inverse DCT: the value is masked to 10
+// bits, then mapped to a sample with 128 added and clamped.
+int LimiteIdct(int x)
+{
+    const int i = x & 1023;
+    if (i < 128)
+        return i + 128;
+    if (i < 512)
+        return 255;
+    if (i < 896)
+        return 0;
+    return i - 896;
+}
+
+int Limite(int x)
+{
+    return x < 0 ? 0 : (x > 255 ? 255 : x);
+}
+
+struct TableHuffman
+{
+    bool definie = false;
+    std::uint16_t rapide[512] = {};  // 9 bits ahead: length << 8 | symbol, 0 when longer
+    int maxCode[18] = {};
+    int decalage[17] = {};
+    std::uint8_t valeurs[256] = {};
+};
+
+bool ConstruisTable(TableHuffman &t, const std::uint8_t compte[17], const std::uint8_t *valeurs, int nombre)
+{
+    t = TableHuffman();
+    std::copy(valeurs, valeurs + nombre, t.valeurs);
+    int code = 0, k = 0;
+    for (int l = 1; l <= 16; ++l) {
+        t.decalage[l] = k - code;
+        for (int i = 0; i < compte[l]; ++i, ++k, ++code) {
+            if (l <= 9) {
+                const int premier = code << (9 - l);
+                for (int j = 0; j < 1 << (9 - l); ++j)
+                    t.rapide[premier + j] = std::uint16_t(l << 8 | t.valeurs[k]);
+            }
+        }
+        // A table whose codes overflow their length is refused, as libjpeg does.
+        if (code > (1 << l))
+            return false;
+        t.maxCode[l] = compte[l] ? code - 1 : -1;
+        code <<= 1;
+    }
+    t.maxCode[17] = 0x7FFFFFFF;
+    t.definie = true;
+    return true;
+}
+
+struct ComposanteDecodee
+{
+    int id = 0, h = 1, v = 1, quant = 0;
+    bool toutesLesBandes = false;
+    int largeurBlocs = 0, hauteurBlocs = 0;  // of the component alone
+    int pasBlocs = 0, lignesBlocs = 0;       // padded to whole MCUs
+    std::vector<std::int16_t> coefs;         // 64 a block, or 1 (DC) a block
+    int predDC = 0;
+    // The quantization table as it stood at the component's first scan,
+    // which is the one libjpeg keeps.
+    bool tableTenue = false;
+    int q[64] = {};
+};
+
+class DecodeurHuitieme
+{
+public:
+    explicit DecodeurHuitieme(QIODevice &source) : p(source) {}
+
+    // The picture, or null when this file needs libjpeg (or is faulty).
+    QImage Decode();
+
+private:
+    int ProchainMarqueur();
+    bool LisSegment(std::vector<std::uint8_t> &contenu);
+    bool LisTrameDecodee(const std::vector<std::uint8_t> &o);
+    bool LisTablesHuffman(const std::vector<std::uint8_t> &o);
+    bool LisQuantification(const std::vector<std::uint8_t> &o);
+    bool DecodeBalayage(const std::vector<std::uint8_t> &o);
+    QImage Sortie();
+
+    // Bits of the scan data.
+    void Remplit();
+    int Bits(int n);
+    int Bit() { return Bits(1); }
+    int Recoit(int s);
+    int Symbole(const TableHuffman &t);
+    void RepartAZero();
+
+    Parcours p;
+    std::uint64_t acc = 0;
+    int nBits = 0;
+    int marqueur = -1;  // a marker met inside the data, not yet used
+
+    int largeur = 0, hauteur = 0;
+    int hMax = 1, vMax = 1, mcuX = 0, mcuY = 0;
+    std::vector<ComposanteDecodee> comps;
+    int quant[4][64] = {};
+    bool quantDefinie[4] = {};
+    TableHuffman dc[4], ac[4];
+    int intervalle = 0;
+    bool adobe = false;
+    int eobrun = 0;
+};
+
+void DecodeurHuitieme::Remplit()
+{
+    while (nBits <= 56) {
+        int o = 0;
+        if (marqueur < 0) {
+            o = p.Octet();
+            if (o == 0xFF) {
+                int suivant = p.Octet();
+                while (suivant == 0xFF)
+                    suivant = p.Octet();
+                if (suivant != 0) {
+                    marqueur = suivant < 0 ? 0xD9 : suivant;
+                    o = 0;
+                }
+            } else if (o < 0) {
+                marqueur = 0xD9;
+                o = 0;
+            }
+        }
+        // Past a marker the data reads as zeros, as in libjpeg.
+        acc |= std::uint64_t(o) << (56 - nBits);
+        nBits += 8;
+    }
+}
+
+int DecodeurHuitieme::Bits(int n)
+{
+    if (n == 0)
+        return 0;
+    if (nBits < n)
+        Remplit();
+    const int valeur = int(acc >> (64 - n));
+    acc <<= n;
+    nBits -= n;
+    return valeur;
+}
+
+int DecodeurHuitieme::Recoit(int s)
+{
+    if (s == 0)
+        return 0;
+    if (s > 16)
+        return 0;
+    const int v = Bits(s);
+    return v < (1 << (s - 1)) ? v - (1 << s) + 1 : v;
+}
+
+int DecodeurHuitieme::Symbole(const TableHuffman &t)
+{
+    if (nBits < 16)
+        Remplit();
+    const int rapide = t.rapide[acc >> 55];
+    if (rapide) {
+        acc <<= rapide >> 8;
+        nBits -= rapide >> 8;
+        return rapide & 0xFF;
+    }
+    for (int l = 10; l <= 16; ++l) {
+        const int code = int(acc >> (64 - l));
+        if (code <= t.maxCode[l]) {
+            acc <<= l;
+            nBits -= l;
+            return t.valeurs[(code + t.decalage[l]) & 0xFF];
+        }
+    }
+    // A code no table has: libjpeg warns and reads a 0.
+    acc <<= 16;
+    nBits -= 16;
+    return 0;
+}
+
+// At a restart: the bits left are padding, the marker is read, and every
+// prediction starts again.
+void DecodeurHuitieme::RepartAZero()
+{
+    acc = 0;
+    nBits = 0;
+    if (marqueur < 0) {
+        for (;;) {
+            const int o = p.Octet();
+            if (o < 0) {
+                marqueur = 0xD9;
+                break;
+            }
+            if (o != 0xFF)
+                continue;
+            int suivant = p.Octet();
+            while (suivant == 0xFF)
+                suivant = p.Octet();
+            if (suivant != 0) {
+                marqueur = suivant < 0 ? 0xD9 : suivant;
+                break;
+            }
+        }
+    }
+    if (marqueur >= 0xD0 && marqueur <= 0xD7)
+        marqueur = -1;
+    for (ComposanteDecodee &c : comps)
+        c.predDC = 0;
+    eobrun = 0;
+}
+
+int DecodeurHuitieme::ProchainMarqueur()
+{
+    if (marqueur >= 0) {
+        const int m = marqueur;
+        marqueur = -1;
+        return m;
+    }
+    if (p.Octet() != 0xFF)
+        return -1;
+    int code = p.Octet();
+    while (code == 0xFF)
+        code = p.Octet();
+    return code;
+}
+
+bool DecodeurHuitieme::LisSegment(std::vector<std::uint8_t> &contenu)
+{
+    const int fort = p.Octet(), faible = p.Octet();
+    if (faible < 0 || (fort << 8 | faible) < 2)
+        return false;
+    contenu.resize(std::size_t((fort << 8 | faible) - 2));
+    for (std::uint8_t &o : contenu) {
+        const int lu = p.Octet();
+        if (lu < 0)
+            return false;
+        o = std::uint8_t(lu);
+    }
+    return true;
+}
+
+bool DecodeurHuitieme::LisTrameDecodee(const std::vector<std::uint8_t> &o)
+{
+    if (!comps.empty() || o.size() < 6)
+        return false;
+    hauteur = o[1] << 8 | o[2];
+    largeur = o[3] << 8 | o[4];
+    const int nombre = o[5];
+    if (o.size() != std::size_t(6 + 3 * nombre) || (nombre != 1 && nombre != 3) || largeur == 0 || hauteur == 0)
+        return false;
+    comps.resize(std::size_t(nombre));
+    for (int i = 0; i < nombre; ++i) {
+        ComposanteDecodee &c = comps[std::size_t(i)];
+        c.id = o[6 + 3 * i];
+        c.h = o[7 + 3 * i] >> 4;
+        c.v = o[7 + 3 * i] & 15;
+        c.quant = o[8 + 3 * i] & 3;
+        if (c.h < 1 || c.h > 4 || c.v < 1 || c.v > 4)
+            return false;
+        hMax = std::max(hMax, c.h);
+        vMax = std::max(vMax, c.v);
+    }
+    // libjpeg reads three components named R, G and B as RGB.
+    if (nombre == 3 && comps[0].id == 'R' && comps[1].id == 'G' && comps[2].id == 'B')
+        return false;
+    mcuX = (largeur + 8 * hMax - 1) / (8 * hMax);
+    mcuY = (hauteur + 8 * vMax - 1) / (8 * vMax);
+    std::int64_t octets = 0;
+    for (ComposanteDecodee &c : comps) {
+        c.toutesLesBandes = hMax % (2 * c.h) == 0 && vMax % (2 * c.v) == 0;
+        const int taille = c.toutesLesBandes ? 2 : 1;
+        // Only the layouts where every component gives the output's own
+        // resolution: grey, 4:4:4 and 4:2:0. The others need libjpeg's
+        // upsampling.
+        if (taille * c.h != hMax || taille * c.v != vMax)
+            return false;
+        c.largeurBlocs = int((std::int64_t(largeur) * c.h + 8 * hMax - 1) / (8 * hMax));
+        c.hauteurBlocs = int((std::int64_t(hauteur) * c.v + 8 * vMax - 1) / (8 * vMax));
+        c.pasBlocs = mcuX * c.h;
+        c.lignesBlocs = mcuY * c.v;
+        octets += std::int64_t(c.pasBlocs) * c.lignesBlocs * (c.toutesLesBandes ? 64 : 1) * 2;
+    }
+    const std::int64_t mega = QImageReader::allocationLimit() > 0 ? QImageReader::allocationLimit() : 256;
+    if (octets > mega * 1024 * 1024)
+        return false;
+    for (ComposanteDecodee &c : comps)
+        c.coefs.assign(std::size_t(c.pasBlocs) * std::size_t(c.lignesBlocs) * (c.toutesLesBandes ? 64 : 1), 0);
+    return true;
+}
+
+bool DecodeurHuitieme::LisTablesHuffman(const std::vector<std::uint8_t> &o)
+{
+    std::size_t k = 0;
+    while (k < o.size()) {
+        if (k + 17 > o.size())
+            return false;
+        const int classe = o[k] >> 4, numero = o[k] & 15;
+        std::uint8_t compte[17] = {};
+        int nombre = 0;
+        for (int l = 1; l <= 16; ++l) {
+            compte[l] = o[k + std::size_t(l)];
+            nombre += compte[l];
+        }
+        if (classe > 1 || numero > 3 || nombre > 256 || k + 17 + std::size_t(nombre) > o.size())
+            return false;
+        if (!ConstruisTable(classe == 0 ? dc[numero] : ac[numero], compte, o.data() + k + 17, nombre))
+            return false;
+        k += 17 + std::size_t(nombre);
+    }
+    return true;
+}
+
+bool DecodeurHuitieme::LisQuantification(const std::vector<std::uint8_t> &o)
+{
+    std::size_t k = 0;
+    while (k < o.size()) {
+        const int precision = o[k] >> 4, numero = o[k] & 15;
+        const std::size_t taille = precision ? 128 : 64;
+        if (precision > 1 || numero > 3 || k + 1 + taille > o.size())
+            return false;
+        for (int i = 0; i < 64; ++i) {
+            const std::size_t j = k + 1 + (precision ? 2 * std::size_t(i) : std::size_t(i));
+            quant[numero][Naturel[i]] = precision ? (o[j] << 8 | o[j + 1]) : o[j];
+        }
+        quantDefinie[numero] = true;
+        k += 1 + taille;
+    }
+    return true;
+}
+
+bool DecodeurHuitieme::DecodeBalayage(const std::vector<std::uint8_t> &o)
+{
+    if (comps.empty() || o.empty())
+        return false;
+    const int nombre = o[0];
+    if (nombre < 1 || nombre > 4 || o.size() != std::size_t(4 + 2 * nombre))
+        return false;
+    std::vector<ComposanteDecodee *> dans;
+    std::vector<int> tablesDC, tablesAC;
+    for (int i = 0; i < nombre; ++i) {
+        const int id = o[1 + 2 * i];
+        auto c = std::find_if(comps.begin(), comps.end(), [id](const ComposanteDecodee &k) { return k.id == id; });
+        if (c == comps.end())
+            return false;
+        if (!c->tableTenue) {
+            if (!quantDefinie[c->quant])
+                return false;
+            std::copy(quant[c->quant], quant[c->quant] + 64, c->q);
+            c->tableTenue = true;
+        }
+        dans.push_back(&*c);
+        tablesDC.push_back(o[2 + 2 * i] >> 4);
+        tablesAC.push_back(o[2 + 2 * i] & 15);
+    }
+    const int ss = o[1 + 2 * nombre], se = o[2 + 2 * nombre];
+    const int ah = o[3 + 2 * nombre] >> 4, al = o[3 + 2 * nombre] & 15;
+    const bool bandeDC = ss == 0;
+    if (bandeDC ? se != 0 : (nombre != 1 || se < ss || se > 63 || !dans[0]->toutesLesBandes))
+        return false;
+    if (al > 13)
+        return false;
+    for (int i = 0; i < nombre; ++i) {
+        if (bandeDC && ah == 0 && (tablesDC[std::size_t(i)] > 3 || !dc[tablesDC[std::size_t(i)]].definie))
+            return false;
+        if (!bandeDC && (tablesAC[std::size_t(i)] > 3 || !ac[tablesAC[std::size_t(i)]].definie))
+            return false;
+    }
+
+    acc = 0;
+    nBits = 0;
+    marqueur = -1;
+    eobrun = 0;
+    for (ComposanteDecodee *c : dans)
+        c->predDC = 0;
+
+    // One block of the scan.
+    const auto bloc = [&](int i, int bx, int by) {
+        ComposanteDecodee &c = *dans[std::size_t(i)];
+        const std::size_t index = std::size_t(by) * std::size_t(c.pasBlocs) + std::size_t(bx);
+        std::int16_t *coefs = c.coefs.data() + index * (c.toutesLesBandes ? 64 : 1);
+        if (bandeDC) {
+            if (ah == 0) {
+                const int s = Symbole(dc[tablesDC[std::size_t(i)]]);
+                c.predDC += Recoit(s);
+                coefs[0] = std::int16_t(unsigned(c.predDC) << al);
+            } else if (Bit()) {
+                coefs[0] = std::int16_t(coefs[0] | (1 << al));
+            }
+            return;
+        }
+        const TableHuffman &t = ac[tablesAC[std::size_t(i)]];
+        if (ah == 0) {
+            if (eobrun > 0) {
+                --eobrun;
+                return;
+            }
+            for (int k = ss; k <= se; ++k) {
+                const int symbole = Symbole(t);
+                const int r = symbole >> 4, s = symbole & 15;
+                if (s) {
+                    k += r;
+                    coefs[Naturel[k]] = std::int16_t(unsigned(Recoit(s)) << al);
+                } else if (r == 15) {
+                    k += 15;
+                } else {
+                    eobrun = 1 << r;
+                    if (r)
+                        eobrun += Bits(r);
+                    --eobrun;
+                    break;
+                }
+            }
+            return;
+        }
+        // Refinement: one more bit of the coefficients already non-zero,
+        // and the new ones, of magnitude 1 at this bit.
+        const int p1 = 1 << al, m1 = -1 * (1 << al);
+        int k = ss;
+        if (eobrun == 0) {
+            for (; k <= se; ++k) {
+                const int symbole = Symbole(t);
+                int r = symbole >> 4, s = symbole & 15;
+                if (s) {
+                    s = Bit() ? p1 : m1;
+                } else if (r != 15) {
+                    eobrun = 1 << r;
+                    if (r)
+                        eobrun += Bits(r);
+                    break;
+                }
+                do {
+                    std::int16_t &coef = coefs[Naturel[k]];
+                    if (coef != 0) {
+                        if (Bit() && (coef & p1) == 0)
+                            coef = std::int16_t(coef + (coef >= 0 ? p1 : m1));
+                    } else if (--r < 0) {
+                        break;
+                    }
+                    ++k;
+                } while (k <= se);
+                if (s)
+                    coefs[Naturel[k]] = std::int16_t(s);
+            }
+        }
+        if (eobrun > 0) {
+            for (; k <= se; ++k) {
+                std::int16_t &coef = coefs[Naturel[k]];
+                if (coef != 0 && Bit() && (coef & p1) == 0)
+                    coef = std::int16_t(coef + (coef >= 0 ? p1 : m1));
+            }
+            --eobrun;
+        }
+    };
+
+    int reste = intervalle;
+    const auto avantMcu = [&]() {
+        if (intervalle == 0)
+            return;
+        if (reste == 0) {
+            RepartAZero();
+            reste = intervalle;
+        }
+        --reste;
+    };
+    if (nombre == 1) {
+        const ComposanteDecodee &c = *dans[0];
+        for (int by = 0; by < c.hauteurBlocs; ++by)
+            for (int bx = 0; bx < c.largeurBlocs; ++bx) {
+                avantMcu();
+                bloc(0, bx, by);
+            }
+    } else {
+        for (int my = 0; my < mcuY; ++my)
+            for (int mx = 0; mx < mcuX; ++mx) {
+                avantMcu();
+                for (int i = 0; i < nombre; ++i) {
+                    const ComposanteDecodee &c = *dans[std::size_t(i)];
+                    for (int v = 0; v < c.v; ++v)
+                        for (int h = 0; h < c.h; ++h)
+                            bloc(i, mx * c.h + h, my * c.v + v);
+                }
+            }
+    }
+    // What is left of the data up to the next marker is padding.
+    acc = 0;
+    nBits = 0;
+    if (marqueur < 0) {
+        for (;;) {
+            const int octet = p.Octet();
+            if (octet < 0)
+                return false;
+            if (octet != 0xFF)
+                continue;
+            int suivant = p.Octet();
+            while (suivant == 0xFF)
+                suivant = p.Octet();
+            if (suivant < 0)
+                return false;
+            if (suivant != 0 && (suivant < 0xD0 || suivant > 0xD7)) {
+                marqueur = suivant;
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+QImage DecodeurHuitieme::Decode()
+{
+    if (p.Octet() != 0xFF || p.Octet() != 0xD8)
+        return {};
+    std::vector<std::uint8_t> contenu;
+    for (;;) {
+        const int code = ProchainMarqueur();
+        if (code == 0xD9)
+            break;
+        if (code < 0 || (code >= 0xD0 && code <= 0xD8) || code == 0x01)
+            return {};
+        if (!LisSegment(contenu))
+            return {};
+        if (code == 0xC2) {
+            if (!LisTrameDecodee(contenu))
+                return {};
+        } else if (code == 0xC4) {
+            if (!LisTablesHuffman(contenu))
+                return {};
+        } else if (code == 0xDB) {
+            if (!LisQuantification(contenu))
+                return {};
+        } else if (code == 0xDD) {
+            if (contenu.size() != 2)
+                return {};
+            intervalle = contenu[0] << 8 | contenu[1];
+        } else if (code == 0xDA) {
+            if (!DecodeBalayage(contenu))
+                return {};
+        } else if (code == 0xEE) {
+            adobe = adobe || (contenu.size() >= 5 && std::memcmp(contenu.data(), "Adobe", 5) == 0);
+        } else if ((code & 0xF0) == 0xC0 && code != 0xC4 && code != 0xCC) {
+            return {};
+        }
+    }
+    // An Adobe marker can say RGB, or leave the colours untransformed: libjpeg's.
+    if (comps.empty() || adobe)
+        return {};
+    for (const ComposanteDecodee &c : comps)
+        if (!c.tableTenue)
+            return {};
+    return Sortie();
+}
+
+QImage DecodeurHuitieme::Sortie()
+{
+    const int l = (largeur + 7) / 8, h = (hauteur + 7) / 8;
+    // Each component's samples at the output's resolution.
+    std::vector<std::vector<std::uint8_t>> plans;
+    for (const ComposanteDecodee &c : comps) {
+        const int *q = c.q;
+        std::vector<std::uint8_t> plan(std::size_t(l) * std::size_t(h));
+        if (!c.toutesLesBandes) {
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < l; ++x) {
+                    const int dcval = c.coefs[std::size_t(y) * std::size_t(c.pasBlocs) + std::size_t(x)] * q[0];
+                    plan[std::size_t(y) * std::size_t(l) + std::size_t(x)] = std::uint8_t(LimiteIdct((dcval + 4) >> 3));
+                }
+        } else {
+            // libjpeg's 2 x 2 inverse DCT: the odd rows and columns only.
+            const std::int64_t c7 = -5906, c5 = 6967, c3 = -10426, c1 = 29692;
+            for (int by = 0; 2 * by < h; ++by)
+                for (int bx = 0; 2 * bx < l; ++bx) {
+                    const std::int16_t *e = c.coefs.data() + (std::size_t(by) * std::size_t(c.pasBlocs) + std::size_t(bx)) * 64;
+                    std::int64_t travail[2][8] = {};
+                    for (int col = 0; col < 8; ++col) {
+                        if (col == 2 || col == 4 || col == 6)
+                            continue;
+                        const std::int64_t z0 = std::int64_t(e[col]) * q[col];
+                        const std::int64_t impair = std::int64_t(e[56 + col]) * q[56 + col] * c7
+                                                    + std::int64_t(e[40 + col]) * q[40 + col] * c5
+                                                    + std::int64_t(e[24 + col]) * q[24 + col] * c3
+                                                    + std::int64_t(e[8 + col]) * q[8 + col] * c1;
+                        const std::int64_t pair = z0 * (1 << 15);
+                        travail[0][col] = (pair + impair + (1 << 12)) >> 13;
+                        travail[1][col] = (pair - impair + (1 << 12)) >> 13;
+                    }
+                    for (int r = 0; r < 2; ++r) {
+                        const std::int64_t *w = travail[r];
+                        const std::int64_t pair = w[0] * (1 << 15);
+                        const std::int64_t impair = w[7] * c7 + w[5] * c5 + w[3] * c3 + w[1] * c1;
+                        const int y = 2 * by + r;
+                        if (y >= h)
+                            continue;
+                        for (int s = 0; s < 2; ++s) {
+                            const int x = 2 * bx + s;
+                            if (x >= l)
+                                continue;
+                            const std::int64_t v = ((s == 0 ? pair + impair : pair - impair) + (std::int64_t(1) << 19)) >> 20;
+                            plan[std::size_t(y) * std::size_t(l) + std::size_t(x)] = std::uint8_t(LimiteIdct(int(v)));
+                        }
+                    }
+                }
+        }
+        plans.push_back(std::move(plan));
+    }
+
+    if (comps.size() == 1) {
+        QImage image(l, h, QImage::Format_Grayscale8);
+        if (image.isNull())
+            return {};
+        for (int y = 0; y < h; ++y)
+            std::memcpy(image.scanLine(y), plans[0].data() + std::size_t(y) * std::size_t(l), std::size_t(l));
+        return image;
+    }
+    QImage image(l, h, QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    // libjpeg's YCbCr to RGB, in 16-bit fixed point.
+    const auto fixe = [](double x) { return std::int64_t(x * 65536.0 + 0.5); };
+    const std::int64_t rCr = fixe(1.40200), bCb = fixe(1.77200), gCr = -fixe(0.71414), gCb = -fixe(0.34414);
+    for (int y = 0; y < h; ++y) {
+        auto *ligne = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < l; ++x) {
+            const std::size_t i = std::size_t(y) * std::size_t(l) + std::size_t(x);
+            const int lum = plans[0][i];
+            const std::int64_t cb = plans[1][i] - 128, cr = plans[2][i] - 128;
+            const int r = lum + int((rCr * cr + (1 << 15)) >> 16);
+            const int g = lum + int((gCb * cb + (1 << 15) + gCr * cr) >> 16);
+            const int b = lum + int((bCb * cb + (1 << 15)) >> 16);
+            ligne[x] = qRgb(Limite(r), Limite(g), Limite(b));
+        }
+    }
+    return image;
+}
+
+} // namespace
+
 QImage DecodeHuitiemeJpeg(QIODevice &reduit)
 {
+    const qint64 debut = reduit.pos();
+    {
+        DecodeurHuitieme decodeur(reduit);
+        QImage image = decodeur.Decode();
+        if (!image.isNull())
+            return image;
+    }
+    // Another layout, or a fault: libjpeg decodes it, or says what it is.
+    if (!reduit.seek(debut))
+        return {};
     QImage image;
     const std::unique_ptr<Verification> v = PrepareDecodeur(reduit);
     v->image = &image;
