@@ -286,7 +286,7 @@ int main(int argc, char *argv[])
         {"Decode a 24 MP PNG at display size", "image/png/quorvel", "image/png/vips", F::Rapport, 1.0},
         {"Show an entry (ChargeUneImage), 24 MP baseline JPEG", "entree/jpeg", "image/jpeg/vips", F::Rapport, 0.85},
         {"Show an entry (ChargeUneImage), 24 MP progressive JPEG", "entree/progressive", "image/progressive/vips",
-         F::Rapport, 1.1},
+         F::Rapport, 0.4},
         {"Show an entry (ChargeUneImage), 24 MP PNG", "entree/png", "image/png/vips", F::Rapport, 1.0},
         {"Extra memory of a decode, baseline JPEG", "memoire/jpeg/quorvel", "memoire/jpeg/vips", F::Plafond, 10,
          "MB", "MB"},

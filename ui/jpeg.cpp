@@ -629,14 +629,17 @@ bool ConstruisTable(TableHuffman &t, const std::uint8_t compte[17], const std::u
     for (int l = 1; l <= 16; ++l) {
         t.decalage[l] = k - code;
         for (int i = 0; i < compte[l]; ++i, ++k, ++code) {
+            if (code >= (1 << l))
+                return false;
             if (l <= 9) {
                 const int premier = code << (9 - l);
                 for (int j = 0; j < 1 << (9 - l); ++j)
                     t.rapide[premier + j] = std::uint16_t(l << 8 | t.valeurs[k]);
             }
         }
-        // A table whose codes overflow their length is refused, as libjpeg does.
-        if (code > (1 << l))
+        // As in libjpeg, the codes of a length must leave the all-ones code
+        // unused; a table that does not is refused.
+        if (code >= (1 << l))
             return false;
         t.maxCode[l] = compte[l] ? code - 1 : -1;
         code <<= 1;
@@ -975,7 +978,8 @@ bool DecodeurHuitieme::DecodeBalayage(const std::vector<std::uint8_t> &o)
         if (bandeDC) {
             if (ah == 0) {
                 const int s = Symbole(dc[tablesDC[std::size_t(i)]]);
-                c.predDC += Recoit(s);
+                // Wraps rather than overflows on corrupt data.
+                c.predDC = int(unsigned(c.predDC) + unsigned(Recoit(s)));
                 coefs[0] = std::int16_t(unsigned(c.predDC) << al);
             } else if (Bit()) {
                 coefs[0] = std::int16_t(coefs[0] | (1 << al));

@@ -99,6 +99,23 @@ QList<int> DebutsDesBalayages(const QByteArray &octets)
     return debuts;
 }
 
+// The file with an orientation recorded the way cameras do: an Exif
+// segment after the start-of-image marker, holding one tag.
+QByteArray AvecOrientation(const QByteArray &jpeg, int orientation)
+{
+    QByteArray tiff("MM\x00\x2A\x00\x00\x00\x08", 8);
+    tiff += QByteArray("\x00\x01" "\x01\x12" "\x00\x03" "\x00\x00\x00\x01", 10);
+    tiff += char(0);
+    tiff += char(orientation);
+    tiff += QByteArray(2, '\0');
+    tiff += QByteArray(4, '\0');
+    const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment("\xFF\xE1", 2);
+    segment += char((exif.size() + 2) >> 8);
+    segment += char((exif.size() + 2) & 0xFF);
+    return jpeg.left(2) + segment + exif + jpeg.mid(2);
+}
+
 // How a row damages the file.
 enum class Dommage {
     CoupeApresDC,      // cut early in the first scan of finer coefficients, after the first DC scan
@@ -128,6 +145,8 @@ private slots:
     void fichiersAbimes_data();
     void fichiersAbimes();
     void fichierIntactSansSuite();
+    void orientations_data();
+    void orientations();
 
 private:
     std::unique_ptr<QTemporaryDir> dossier;
@@ -286,6 +305,41 @@ void TstProgressif::fichierIntactSansSuite()
     QVERIFY(reduit.endsWith("\xFF\xD9"));
     QCOMPARE(ChargeImageAffichee(chemin.toStdString()),
              ChargeImageAffichee(Fixture("convert-420.jpg").toStdString()));
+}
+
+void TstProgressif::orientations_data()
+{
+    QTest::addColumn<int>("orientation");
+    for (int orientation = 1; orientation <= 8; ++orientation)
+        QTest::addRow("orientation %d", orientation) << orientation;
+}
+
+void TstProgressif::orientations()
+{
+    // A photo is turned as its orientation says, the mirrors and quarter
+    // turns as Qt's own reader makes them of the whole file. Turned a
+    // quarter, 5120 x 320 is drawn 40 x 640 in a frame of that size: still
+    // an eighth of each side.
+    QFETCH(int, orientation);
+    const QString chemin = dossier->filePath("tournee.jpg");
+    EcrisOctets(chemin, AvecOrientation(LisOctets(Fixture("convert-420.jpg")), orientation));
+    const bool tourne = orientation >= 5;
+    const QSize attendue = tourne ? QSize(40, 640) : QSize(640, 40);
+
+    IdentiteFichier identite;
+    const QImage image = ChargeImageAffichee(chemin.toStdString(), identite, QSize(40, 640).expandedTo(attendue));
+    QCOMPARE(image.size(), attendue);
+    QVERIFY(!OctetsReduits(chemin).isEmpty());
+    QImageReader lecteur(chemin, "jpeg");
+    lecteur.setAutoTransform(true);
+    lecteur.setScaledSize(QSize(640, 40));
+    const QImage entier = lecteur.read().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(entier.size(), attendue);
+    double moyen = 0;
+    int plusGrand = 0;
+    Ecarts(image, entier, moyen, plusGrand);
+    QVERIFY2(moyen <= 2.0 && plusGrand <= 16,
+             qPrintable(QString("mean %1, largest %2").arg(moyen).arg(plusGrand)));
 }
 
 QTEST_MAIN(TstProgressif)
