@@ -521,10 +521,6 @@ void DecodeHuitieme(Verification &v)
     v.verdict = Verdict::Complet;
 }
 
-} // namespace
-
-namespace {
-
 // The decoder's state, reading `source` from its current position.
 std::unique_ptr<Verification> PrepareDecodeur(QIODevice &source)
 {

@@ -1,5 +1,6 @@
 #pragma once
-// A look at a JPEG's own data before it is decoded for display.
+// A look at a JPEG's own data before it is decoded for display, and the
+// eighth-size decode of progressive files from the few scans it needs.
 
 #include <cstdint>
 #include <memory>
@@ -35,7 +36,11 @@ void VerifieDonneesJpeg(QIODevice &source, std::int64_t tailleFichier);
 // must outlive it.
 std::unique_ptr<QIODevice> OuvreHuitiemeJpeg(QIODevice &fichier);
 
-// Decodes such a device at an eighth of each side, to the pixels the whole
-// file gives there: 32-bit colour, or 8-bit grey for a grey file. Null on
-// any fault, and for colour spaces other than grey, YCbCr and RGB.
+// Decodes such a device at an eighth of each side, to the pixels libjpeg
+// makes of the whole file there: 32-bit colour, or 8-bit grey for a grey
+// file. Grey, 4:4:4 and 4:2:0 pictures keep one value a block (and the
+// coefficients of 4:2:0 colour), a few bytes a pixel drawn; other layouts go
+// through libjpeg, which holds every coefficient of the picture. Null on any
+// fault, and for colour spaces other than grey, YCbCr and RGB. Reads from
+// the device's current position.
 QImage DecodeHuitiemeJpeg(QIODevice &reduit);

@@ -126,6 +126,7 @@ enum class Dommage {
     MarqueurEtranger,  // a marker that has no place inside the last scan's data
     EnteteFaux,        // the last scan's header names no component of the frame
     OctetsEntreScans,  // stray bytes before the last scan
+    DonneesDCFaussees, // bytes of the first DC scan's data overwritten
 };
 
 } // namespace
@@ -233,6 +234,7 @@ void TstProgressif::fichiersAbimes_data()
         QTest::addRow("%s, stray marker in the last scan", nom) << n << Dommage::MarqueurEtranger << QString();
         QTest::addRow("%s, last scan names no component", nom) << n << Dommage::EnteteFaux << QString();
         QTest::addRow("%s, stray bytes before the last scan", nom) << n << Dommage::OctetsEntreScans << QString();
+        QTest::addRow("%s, first DC scan's data overwritten", nom) << n << Dommage::DonneesDCFaussees << QString();
     }
 }
 
@@ -281,6 +283,11 @@ void TstProgressif::fichiersAbimes()
         break;
     case Dommage::OctetsEntreScans:
         octets.insert(dernier, QByteArray("\x00\x12\x34", 3));
+        break;
+    case Dommage::DonneesDCFaussees:
+        // Any bytes but 0xFF: the layout stays whole, the codes go wrong.
+        for (int i = balayages[0] + 200; i < balayages[0] + 600; ++i)
+            octets[i] = char(0x5A ^ (i & 0x3F));
         break;
     }
     const QString chemin = dossier->filePath("abime.jpg");
