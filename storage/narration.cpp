@@ -1,6 +1,7 @@
 #include "storage/narration.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "storage/erreurs.h"
 #include "storage/fichiers.h"
@@ -53,6 +54,41 @@ EntreesAutour TrouveEntreesAutour(const std::string &texte, int p)
             break;
         debut = fin + FinLigne.size();
     }
+    return entrees;
+}
+
+IndexNarration::IndexNarration(std::string leTexte) : texte(std::move(leTexte))
+{
+    // Entry k exists exactly when it starts before the end of the text.
+    std::string::size_type debut = 0;
+    while (debut < texte.size()) {
+        debuts.push_back(debut);
+        const std::string::size_type fin = texte.find(FinLigne, debut);
+        if (fin == std::string::npos)
+            break;
+        debut = fin + FinLigne.size();
+    }
+}
+
+std::string IndexNarration::Entree(int p) const
+{
+    if (p < 1 || p > Nombre())
+        return std::string();
+    const std::size_t debut = debuts[static_cast<std::size_t>(p - 1)];
+    const std::string::size_type fin = texte.find(FinLigne, debut);
+    return texte.substr(debut, fin == std::string::npos ? fin : fin - debut);
+}
+
+EntreesAutour IndexNarration::Autour(int p) const
+{
+    // Widened so that p - 1 and p + 1 never overflow.
+    const auto Voisine = [this](std::int64_t k) {
+        return k < 1 || k > Nombre() ? std::string() : Entree(static_cast<int>(k));
+    };
+    EntreesAutour entrees;
+    entrees.precedente = Voisine(std::int64_t(p) - 1);
+    entrees.courante = Entree(p);
+    entrees.suivante = Voisine(std::int64_t(p) + 1);
     return entrees;
 }
 

@@ -2,7 +2,9 @@
 // Narration text: UTF-8 bytes, entries separated by CR LF; a final CR LF
 // starts no entry. Nothing is trimmed, validated or de-duplicated.
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 int NombreEntrees(const std::string &texte);
 
@@ -17,6 +19,25 @@ struct EntreesAutour
     std::string precedente, courante, suivante;
 };
 EntreesAutour TrouveEntreesAutour(const std::string &texte, int p);
+
+// One narration text with where each entry starts, found once: the viewer
+// asks for the count and the entries around its position at every step, and
+// a narration may hold a hundred thousand entries. Same rules as above.
+class IndexNarration
+{
+public:
+    IndexNarration() = default;
+    explicit IndexNarration(std::string texte);
+
+    const std::string &Texte() const { return texte; }
+    int Nombre() const { return static_cast<int>(debuts.size()); }
+    std::string Entree(int p) const;
+    EntreesAutour Autour(int p) const;
+
+private:
+    std::string texte;
+    std::vector<std::size_t> debuts;
+};
 
 // Appends the names (one, several separated by CR LF, or empty for one empty
 // entry) on a new line after every existing entry; the result ends with CR LF.

@@ -43,6 +43,9 @@ TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent)
 void TMemo::SetOctets(const std::string &octets)
 {
     dansSetOctets = true;
+    // Even when the document does not change (the same text again): the
+    // bytes may differ while they show alike.
+    ++version;
     origine = octets;
     // The editor gets its paragraphs ready-made, so that the text it holds
     // can be compared with what the bytes decode to, character for character.
@@ -65,6 +68,7 @@ void TMemo::SetOctets(const std::string &octets)
 void TMemo::NoteChangement(int position, int retires, int ajoutes)
 {
     Q_UNUSED(ajoutes);
+    ++version;
     if (dansSetOctets)
         return;
     intact = false;

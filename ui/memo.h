@@ -2,6 +2,7 @@
 // The multi-line text field that keeps the bytes it was given, and the one
 // decoding of stored bytes into text that every control uses.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ public:
 
     std::string Octets() const;
     void SetOctets(const std::string &octets);
+    // A number that changes with every change of the text (typing, an undo,
+    // SetOctets, setPlainText...), so that what is derived from the text can
+    // be kept until it changes.
+    std::uint64_t Version() const { return version; }
 
 private:
     // A run of the document: a part of the text SetOctets showed, or text
@@ -59,4 +64,5 @@ private:
     mutable bool cacheValide = false;
     bool intact = true;
     bool dansSetOctets = false;
+    std::uint64_t version = 1;
 };

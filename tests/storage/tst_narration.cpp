@@ -57,6 +57,15 @@ TEST(Narration, Entries)
             EXPECT_EQ(autour.precedente, attendue(std::int64_t(p) - 1));
             EXPECT_EQ(autour.courante, attendue(p));
             EXPECT_EQ(autour.suivante, attendue(std::int64_t(p) + 1));
+            // So does the index the viewer builds once per text.
+            const IndexNarration index(c.texte);
+            EXPECT_EQ(index.Texte(), c.texte);
+            EXPECT_EQ(index.Nombre(), n);
+            EXPECT_EQ(index.Entree(p), attendue(p));
+            const EntreesAutour indexe = index.Autour(p);
+            EXPECT_EQ(indexe.precedente, autour.precedente);
+            EXPECT_EQ(indexe.courante, autour.courante);
+            EXPECT_EQ(indexe.suivante, autour.suivante);
         }
     }
 }
