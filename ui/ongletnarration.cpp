@@ -4,6 +4,8 @@
 #include "ui/tform1.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -93,8 +95,10 @@ std::string CheminVoisin(const std::string &dossier, const std::string &entree)
 // So a picture that cannot be loaded leaves the previous entry on screen
 // whole, and a format file that cannot be read leaves the new picture and
 // name with the format controls at their defaults, the pane's format and
-// comment still those of the previous entry. The neighbours are decoded in
-// the background only once the entry is fully shown.
+// comment still those of the previous entry. At a person's pace the
+// neighbours are decoded in the background only once the entry is fully
+// shown; a user who steps faster than that (a key held down) has the
+// background start on the entries ahead at once, so that both cores work.
 void TForm1::ChargeUneImage()
 {
     const Voisinage voisinage = TrouveVoisinage();
@@ -115,13 +119,19 @@ void TForm1::ChargeUneImage()
 TForm1::Voisinage TForm1::TrouveVoisinage() const
 {
     Voisinage voisinage;
-    voisinage.texte = TexteNarration();
+    const std::shared_ptr<const IndexNarration> narration = Narration();
+    voisinage.version = versionLue;
     voisinage.dossier = DossierTravail();
-    EntreesAutour entrees = TrouveEntreesAutour(voisinage.texte, NarrationPos);
+    EntreesAutour entrees = narration->Autour(NarrationPos);
     voisinage.entree = std::move(entrees.courante);
     voisinage.chemin = CheminImage(voisinage.dossier, voisinage.entree);
     voisinage.suivant = CheminVoisin(voisinage.dossier, entrees.suivante);
     voisinage.precedent = CheminVoisin(voisinage.dossier, entrees.precedente);
+    // The same entry again keeps the way the user was going.
+    voisinage.sens = NarrationPos > dernierePosition ? 1 : NarrationPos < dernierePosition ? -1 : dernierSens;
+    const std::int64_t loin = std::int64_t(NarrationPos) + 2 * voisinage.sens;
+    if (loin >= 1 && loin <= narration->Nombre())
+        voisinage.loin = CheminVoisin(voisinage.dossier, narration->Entree(int(loin)));
     return voisinage;
 }
 
@@ -132,8 +142,29 @@ void TForm1::LimitePrechargement(const Voisinage &voisinage)
     // one (the pane still holds the picture on screen).
     if (!prechargement)
         prechargement = new Prechargement(this);
-    prechargement->DefinisContexte(voisinage.texte, voisinage.dossier);
-    prechargement->Retiens({voisinage.chemin, voisinage.suivant, voisinage.precedent});
+    prechargement->DefinisContexte(voisinage.version, voisinage.dossier);
+    // The user outruns the background when a step comes before it has done
+    // what it was given, and still does on the step right after one whose
+    // picture was not ready (the background may just have caught up).
+    pressee = prechargement->Occupe() || (pressee && enRetard);
+    enRetard = false;
+    dernierePosition = NarrationPos;
+    dernierSens = voisinage.sens;
+    if (!pressee) {
+        prechargement->Retiens({voisinage.chemin, voisinage.suivant, voisinage.precedent});
+        return;
+    }
+    // Then one more is held, two ahead, and the background starts now.
+    const std::string &devant = voisinage.sens > 0 ? voisinage.suivant : voisinage.precedent;
+    const std::string &derriere = voisinage.sens > 0 ? voisinage.precedent : voisinage.suivant;
+    prechargement->Retiens({voisinage.chemin, devant, voisinage.loin, derriere});
+    // While this entry is decoded here the background decodes the next one,
+    // or, when the next is done already, the one beyond: so the steps take
+    // turns, every other picture being ready when the user gets there. One
+    // it is still busy with is left alone, so that it turns to the one
+    // beyond only on the next step, while that step decodes its own.
+    if (!prechargement->Attend(devant))
+        prechargement->Precharge({voisinage.loin, devant});
 }
 
 void TForm1::MontreImage(const std::string &chemin)
@@ -143,6 +174,7 @@ void TForm1::MontreImage(const std::string &chemin)
     // background serves only if the file is the one it was decoded from;
     // otherwise it is decoded here, and any error arises now.
     const IdentiteFichier identite = VerifieImage(chemin);
+    enRetard = !prechargement->Tient(chemin);
     std::optional<QImage> image = prechargement->Prends(chemin, identite);
     if (!image) {
         IdentiteFichier decodee;
@@ -210,13 +242,32 @@ void TForm1::MontreImageManquante(const std::string &chemin)
 
 void TForm1::PrechargeVoisins(const Voisinage &voisinage)
 {
-    // The user will most likely step on: next first, then back.
-    prechargement->Precharge({voisinage.suivant, voisinage.precedent});
+    // Stepping faster than the decodes: the step's start queued what helps.
+    if (pressee)
+        return;
+    // The user will most likely step on the same way: ahead first, then back.
+    if (voisinage.sens > 0)
+        prechargement->Precharge({voisinage.suivant, voisinage.precedent});
+    else
+        prechargement->Precharge({voisinage.precedent, voisinage.suivant});
 }
 
 std::string TForm1::TexteNarration() const
 {
-    return MemoDefinirNarration->Octets();
+    return Narration()->Texte();
+}
+
+std::shared_ptr<const IndexNarration> TForm1::Narration() const
+{
+    // The text stays the editor's live text, saved or not; reading it and
+    // finding its entries costs in proportion to its length, so that is
+    // done again only once it changed.
+    const std::uint64_t version = MemoDefinirNarration->Version();
+    if (!narrationLue || version != versionLue) {
+        narrationLue = std::make_shared<const IndexNarration>(MemoDefinirNarration->Octets());
+        versionLue = version;
+    }
+    return narrationLue;
 }
 
 std::string TForm1::DossierTravail() const
@@ -226,7 +277,7 @@ std::string TForm1::DossierTravail() const
 
 void TForm1::AppliqueRegleBoutons()
 {
-    const int nombre = NombreEntrees(TexteNarration());
+    const int nombre = Narration()->Nombre();
     ButtonAvance->setEnabled(NarrationPos < nombre);
     ButtonRecule->setEnabled(NarrationPos > 1);
 }
@@ -243,7 +294,7 @@ void TForm1::AppliqueStyle()
 
 void TForm1::ButtonDebutClick()
 {
-    const int nombre = NombreEntrees(TexteNarration());
+    const int nombre = Narration()->Nombre();
     NarrationPos = 1;
     if (nombre >= 1)
         ChargeUneImage();
@@ -261,7 +312,7 @@ void TForm1::ButtonReculeClick()
 
 void TForm1::ButtonAvanceClick()
 {
-    const int nombre = NombreEntrees(TexteNarration());
+    const int nombre = Narration()->Nombre();
     if (NarrationPos < nombre) {
         ++NarrationPos;
         ChargeUneImage();
@@ -271,7 +322,7 @@ void TForm1::ButtonAvanceClick()
 
 void TForm1::ButtonFinClick()
 {
-    const int nombre = NombreEntrees(TexteNarration());
+    const int nombre = Narration()->Nombre();
     NarrationPos = nombre;
     if (nombre >= 1)
         ChargeUneImage();
@@ -280,13 +331,13 @@ void TForm1::ButtonFinClick()
 
 void TForm1::ButtonEnregistrerTexteClick()
 {
-    const std::string texte = TexteNarration();
+    const std::shared_ptr<const IndexNarration> narration = Narration();
     // A position that designates no entry (nothing shown yet, an empty list,
     // a list shortened below it) has no image: saving there would write
     // ".txt" and ".format" straight into the working folder.
-    if (NarrationPos < 1 || NarrationPos > NombreEntrees(texte))
+    if (NarrationPos < 1 || NarrationPos > narration->Nombre())
         return;
-    const std::string chemin = CheminImage(DossierTravail(), EntreeNarration(texte, NarrationPos));
+    const std::string chemin = CheminImage(DossierTravail(), narration->Entree(NarrationPos));
 
     // The comment first, so a failure leaves the format file as it was.
     EcrisCommentaire(chemin, MemoNarraComment->Octets());
@@ -373,12 +424,12 @@ void TForm1::ButtonPresenterClick()
         if (ouverte->isVisible())
             return;
     }
-    const std::string texte = TexteNarration();
-    const int nombre = NombreEntrees(texte);
+    const std::shared_ptr<const IndexNarration> narration = Narration();
+    const int nombre = narration->Nombre();
     if (nombre < 1)
         return;
     auto *presentation =
-        new TPresentation(this, texte, DossierTravail(), std::clamp(NarrationPos, 1, nombre), screen());
+        new TPresentation(this, narration->Texte(), DossierTravail(), std::clamp(NarrationPos, 1, nombre), screen());
     connect(presentation, &TPresentation::Termine, this,
             [this](int position) { Protege([this, position] { FinPresentation(position); }); });
     presentation->Demarre();

@@ -19,6 +19,10 @@ struct Tenue
     std::string chemin;
     std::uint64_t numero = 0;  // tells a worker whether its entry is still wanted
     Statut statut = Statut::EnAttente;
+    // Which call of Precharge last asked for it, and where in that call:
+    // the newest call's order comes first.
+    std::uint64_t appel = 0;
+    std::size_t rang = 0;
     IdentiteFichier identite;
     QImage image;
 };
@@ -50,8 +54,9 @@ struct Prechargement::Etat
 {
     mutable std::mutex verrou;
     std::condition_variable fini;
-    std::vector<Tenue> tenues;  // three at most: the entry shown and its neighbours
+    std::vector<Tenue> tenues;  // four at most: the entry shown, its neighbours, one more ahead
     std::uint64_t prochainNumero = 1;
+    std::uint64_t dernierAppel = 0;
     bool arret = false;
     QSize cadre;  // set once, before any job starts
     std::function<void(const std::string &)> debutDeDecodage;
@@ -66,19 +71,41 @@ struct Prechargement::Etat
         return std::find_if(tenues.begin(), tenues.end(), [&](const Tenue &t) { return t.numero == numero; });
     }
 
+    // The queued entry to decode first: from the newest request, in its order.
+    std::vector<Tenue>::iterator Prochaine()
+    {
+        auto meilleure = tenues.end();
+        for (auto t = tenues.begin(); t != tenues.end(); ++t) {
+            if (t->statut != Statut::EnAttente)
+                continue;
+            if (meilleure == tenues.end() || t->appel > meilleure->appel
+                || (t->appel == meilleure->appel && t->rang < meilleure->rang))
+                meilleure = t;
+        }
+        return meilleure;
+    }
+
     // The worker's job for one entry. Nothing may leave a worker thread:
     // a failure is only remembered, and the viewer's own decode raises it
     // when the user gets there.
-    static void Decode(const std::shared_ptr<Etat> &etat, std::uint64_t numero, const std::string &chemin) noexcept
+    // Each job takes whichever queued entry comes first when its turn
+    // comes, not the one queued with it, so that the newest request (the
+    // direction the user is going now) is served first; there is one job
+    // for every entry queued, so none is left behind.
+    static void Decode(const std::shared_ptr<Etat> &etat) noexcept
     {
         try {
             std::function<void(const std::string &)> debut;
+            std::uint64_t numero = 0;
+            std::string chemin;
             {
                 const std::lock_guard<std::mutex> garde(etat->verrou);
-                const auto t = etat->TrouveNumero(numero);
+                const auto t = etat->Prochaine();
                 if (etat->arret || t == etat->tenues.end())
                     return;  // dropped before its turn came
                 t->statut = Statut::EnCours;
+                numero = t->numero;
+                chemin = t->chemin;
                 debut = etat->debutDeDecodage;
             }
             if (debut)
@@ -130,9 +157,20 @@ Prechargement::~Prechargement()
 
 void Prechargement::DefinisContexte(const std::string &nouveauTexte, const std::string &nouveauDossier)
 {
-    if (nouveauTexte == texte && nouveauDossier == dossier)
+    if (!version && nouveauTexte == texte && nouveauDossier == dossier)
         return;
     texte = nouveauTexte;
+    version.reset();
+    dossier = nouveauDossier;
+    Retiens({});
+}
+
+void Prechargement::DefinisContexte(std::uint64_t nouvelleVersion, const std::string &nouveauDossier)
+{
+    if (version == nouvelleVersion && nouveauDossier == dossier)
+        return;
+    texte.clear();
+    version = nouvelleVersion;
     dossier = nouveauDossier;
     Retiens({});
 }
@@ -191,24 +229,37 @@ void Prechargement::Garde(const std::string &chemin, const IdentiteFichier &iden
 
 void Prechargement::Precharge(const std::vector<std::string> &chemins)
 {
-    for (const std::string &chemin : chemins) {
+    std::uint64_t appel = 0;
+    {
+        const std::lock_guard<std::mutex> garde(etat->verrou);
+        appel = ++etat->dernierAppel;
+    }
+    for (std::size_t rang = 0; rang < chemins.size(); ++rang) {
+        const std::string &chemin = chemins[rang];
         if (chemin.empty())
             continue;
-        std::uint64_t numero = 0;
         {
             const std::lock_guard<std::mutex> garde(etat->verrou);
-            if (etat->Trouve(chemin) != etat->tenues.end())
+            const auto t = etat->Trouve(chemin);
+            if (t != etat->tenues.end()) {
+                // Still waiting: it moves to this request's order.
+                if (t->statut == Statut::EnAttente) {
+                    t->appel = appel;
+                    t->rang = rang;
+                }
                 continue;
-            numero = etat->prochainNumero++;
+            }
             Tenue tenue;
             tenue.chemin = chemin;
-            tenue.numero = numero;
+            tenue.numero = etat->prochainNumero++;
+            tenue.appel = appel;
+            tenue.rang = rang;
             etat->tenues.push_back(std::move(tenue));
         }
         // The job holds the shared state, never this object.
-        QRunnable *tache = QRunnable::create([e = etat, numero, chemin] {
+        QRunnable *tache = QRunnable::create([e = etat] {
             PrendsTache();
-            Etat::Decode(e, numero, chemin);
+            Etat::Decode(e);
         });
         RemetTache();
         pool.start(tache);
@@ -224,6 +275,40 @@ int Prechargement::NombreTenus() const
 {
     const std::lock_guard<std::mutex> garde(etat->verrou);
     return int(etat->tenues.size());
+}
+
+bool Prechargement::Occupe() const
+{
+    const std::lock_guard<std::mutex> garde(etat->verrou);
+    const auto &tenues = etat->tenues;
+    return std::any_of(tenues.begin(), tenues.end(), [](const Tenue &t) {
+        return t.statut == Statut::EnAttente || t.statut == Statut::EnCours;
+    });
+}
+
+bool Prechargement::Attend(const std::string &chemin) const
+{
+    const std::lock_guard<std::mutex> garde(etat->verrou);
+    const auto &tenues = etat->tenues;
+    return std::any_of(tenues.begin(), tenues.end(), [&](const Tenue &t) {
+        return t.chemin == chemin && (t.statut == Statut::EnAttente || t.statut == Statut::EnCours);
+    });
+}
+
+std::vector<std::string> Prechargement::FileDAttente() const
+{
+    const std::lock_guard<std::mutex> garde(etat->verrou);
+    std::vector<const Tenue *> file;
+    for (const Tenue &t : etat->tenues)
+        if (t.statut == Statut::EnAttente)
+            file.push_back(&t);
+    std::sort(file.begin(), file.end(), [](const Tenue *a, const Tenue *b) {
+        return a->appel != b->appel ? a->appel > b->appel : a->rang < b->rang;
+    });
+    std::vector<std::string> chemins;
+    for (const Tenue *t : file)
+        chemins.push_back(t->chemin);
+    return chemins;
 }
 
 bool Prechargement::EnCours(const std::string &chemin) const

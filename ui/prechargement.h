@@ -8,6 +8,7 @@
 // and the viewer decodes it again when the user steps to it, so the error
 // arises then, as it would without this.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +33,10 @@ public:
     // The narration text and working folder the pictures belong to: when
     // either differs from the previous call, every picture is dropped.
     void DefinisContexte(const std::string &texte, const std::string &dossier);
+    // The same with the text known by a number that changes with every edit
+    // of it, so that a long narration is not compared at every step. Either
+    // form of the context differs from the other.
+    void DefinisContexte(std::uint64_t version, const std::string &dossier);
 
     // Keeps only the pictures of these paths; a decode of any other path is
     // cancelled if it has not begun, and its result dropped if it has.
@@ -47,8 +52,10 @@ public:
     void Garde(const std::string &chemin, const IdentiteFichier &identite, const QImage &image);
 
     // Queues background decodes of these paths, in this order; empty paths
-    // and paths already held or queued are skipped. Only plain files are
-    // read: anything else counts as a failed decode.
+    // and paths already held or being decoded are skipped, and a path still
+    // queued takes its place in this order. The newest call's paths are
+    // decoded before those of earlier calls still queued. Only plain files
+    // are read: anything else counts as a failed decode.
     void Precharge(const std::vector<std::string> &chemins);
 
     // Waits until no decode is queued or under way, at most `delaiMs`
@@ -61,6 +68,12 @@ public:
     bool Tient(const std::string &chemin) const;
     // Whether the picture of this path is being decoded.
     bool EnCours(const std::string &chemin) const;
+    // Whether a decode of this path is queued or under way.
+    bool Attend(const std::string &chemin) const;
+    // Whether any decode is queued or under way.
+    bool Occupe() const;
+    // The paths queued and not begun, in the order they will be decoded.
+    std::vector<std::string> FileDAttente() const;
     // Called on the worker thread as each decode begins, before the file is
     // read, so that a test can wait for that moment or hold the worker
     // there (tests only; empty by default). It must not call back here.
@@ -70,6 +83,7 @@ private:
     struct Etat;  // shared with the worker, which may outlive a call
     std::shared_ptr<Etat> etat;
     std::string texte;
+    std::optional<std::uint64_t> version;
     std::string dossier;
     QThreadPool pool;
 };

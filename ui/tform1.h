@@ -2,6 +2,7 @@
 // The main window: its controls, their handlers and the viewer.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <QWidget>
@@ -21,6 +22,7 @@ class TMemo;
 class TPresentation;
 class Prechargement;
 class QKeyEvent;
+class IndexNarration;
 
 class TForm1 : public QWidget
 {
@@ -38,6 +40,9 @@ public:
 
     // The narration text and the working folder, read from the File tab.
     std::string TexteNarration() const;
+    // The narration text with its entries found, read again from the list
+    // editor only when it changed since.
+    std::shared_ptr<const IndexNarration> Narration() const;
     std::string DossierTravail() const;
 
     // Handlers; each is connected through Protege.
@@ -139,12 +144,18 @@ private:
     // effect.
     struct Voisinage
     {
-        // Read from the File tab at this step.
-        std::string texte, dossier;
+        // Read from the File tab at this step: the list editor's version
+        // of its text, and the folder.
+        std::uint64_t version = 0;
+        std::string dossier;
         // The entry at NarrationPos and its image path.
         std::string entree, chemin;
         // The image paths of the entries around it; "" where there is none.
         std::string suivant, precedent;
+        // The way the user is going (1 forward, -1 back: from the last
+        // step), and the image path two entries ahead that way.
+        int sens = 1;
+        std::string loin;
     };
     Voisinage TrouveVoisinage() const;
     // Drops the pictures decoded in the background for anything but this
@@ -181,6 +192,16 @@ private:
     // Decodes the neighbours of the entry shown in the background; a child
     // of the window, made at the first entry shown.
     Prechargement *prechargement = nullptr;
+    // The list editor's text as last read, and the version it was read at.
+    mutable std::shared_ptr<const IndexNarration> narrationLue;
+    mutable std::uint64_t versionLue = 0;
+    // The last step: where it went and which way; whether it came before the
+    // background had done what the steps before gave it, and whether its
+    // picture was not ready yet.
+    std::int32_t dernierePosition = 0;
+    int dernierSens = 1;
+    bool pressee = false;
+    bool enRetard = false;
 };
 
 extern std::int32_t NarrationPos;
