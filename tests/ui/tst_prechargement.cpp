@@ -1,8 +1,10 @@
 // The neighbours of the entry shown, decoded in the background: what a step
 // shows is what the viewer shows without them (same pixels, same messages at
 // the same moment), a file changed since its decode is decoded again, a
-// changed narration or folder drops them, at most three are held, and the
-// window can be destroyed while one is being decoded.
+// changed narration or folder drops them, at most three are held at a
+// person's pace and four when the user outruns the background (which then
+// works two entries ahead, the way the user is going), and the window can be
+// destroyed while one is being decoded.
 
 #include <QDir>
 #include <QFile>
@@ -69,6 +71,7 @@ private slots:
     void contexteChange_data();
     void contexteChange();
     void auPlusTrois();
+    void pasPresses();
     void destructionPendantUnDecodage();
     void tubeNonLu();
 
@@ -358,6 +361,89 @@ void TestPrechargement::auPlusTrois()
         QCOMPARE(tenus, attendus);
         QCOMPARE(Pre()->NombreTenus(), int(attendus.size()));
     }
+    QCOMPARE(erreurs, QStringList());
+}
+
+void TestPrechargement::pasPresses()
+{
+    QByteArray liste;
+    for (int i = 1; i <= 8; ++i) {
+        EcrisPhoto(Chemin(QString("%1.jpg").arg(i)), QColor::fromHsv(i * 40, 200, 200), QSize(700, 500));
+        liste += QString("%1.jpg\r\n").arg(i).toUtf8();
+    }
+    // Not in the narration: it keeps the worker busy, as a decode the user
+    // does not wait for, so that the next step comes before the background
+    // is done, and what the steps queue stays queued to be seen.
+    EcrisPhoto(Chemin("leurre.jpg"), Qt::black, QSize(700, 500));
+    Prepare(liste);
+    Clique("ButtonDebut");
+    QVERIFY(Prete("2.jpg"));
+
+    const std::string leurre = Chemin("leurre.jpg").toStdString();
+    QSemaphore commence, libere;
+    Pre()->DefinisDebutDeDecodage([&](const std::string &chemin) {
+        if (chemin != leurre)
+            return;
+        commence.release();
+        libere.acquire();
+    });
+    const auto relache = qScopeGuard([&] {
+        Pre()->DefinisDebutDeDecodage({});
+        libere.release();
+    });
+    Pre()->Precharge({leurre});
+    QVERIFY(commence.tryAcquire(1, 30000));
+
+    const auto Noms = [this](const std::vector<std::string> &chemins) {
+        QStringList noms;
+        for (const std::string &chemin : chemins)
+            noms << QDir(Dossier()).relativeFilePath(QString::fromStdString(chemin));
+        return noms;
+    };
+    // Each step comes while the worker is still busy. The queue is the
+    // order the worker will take: the newest request first, two ahead
+    // before one ahead, so that it decodes the next but one while the step
+    // decodes its own entry, unless it already has the next one waiting.
+    const struct
+    {
+        const char *bouton;
+        int position;
+        QStringList file;    // queued, in the worker's order
+        QStringList prets;   // decoded and held
+    } pas[] = {
+        {"ButtonAvance", 2, {"4.jpg", "3.jpg"}, {"1.jpg", "2.jpg"}},
+        {"ButtonAvance", 3, {"4.jpg"}, {"2.jpg", "3.jpg"}},
+        {"ButtonAvance", 4, {"6.jpg", "5.jpg"}, {"3.jpg", "4.jpg"}},
+        // Back: the queue turns the other way, what was ahead is dropped.
+        {"ButtonRecule", 3, {"1.jpg", "2.jpg"}, {"3.jpg", "4.jpg"}},
+        {"ButtonRecule", 2, {"1.jpg"}, {"2.jpg", "3.jpg"}},
+    };
+    for (const auto &p : pas) {
+        Clique(p.bouton);
+        QCOMPARE(NarrationPos, p.position);
+        QCOMPARE(erreurs, QStringList());
+        QCOMPARE(fenetre->LabelGauche->text(), QString("%1.jpg").arg(p.position));
+        QCOMPARE(Noms(Pre()->FileDAttente()), p.file);
+        QStringList prets;
+        for (int i = 1; i <= 8; ++i)
+            if (Pre()->Tient(Chemin(QString("%1.jpg").arg(i)).toStdString()))
+                prets << QString("%1.jpg").arg(i);
+        QCOMPARE(prets, p.prets);
+        // The busy decode is no longer wanted: only these are held, never
+        // more than four.
+        QCOMPARE(Pre()->NombreTenus(), int(p.file.size() + p.prets.size()));
+        QVERIFY(Pre()->NombreTenus() <= 4);
+    }
+
+    // Let go, the worker decodes what is queued; the next step takes it.
+    Pre()->DefinisDebutDeDecodage({});
+    libere.release();
+    QVERIFY(Prete("1.jpg"));
+    const QImage tenue = Tenue("1.jpg");
+    Clique("ButtonRecule");
+    QCOMPARE(NarrationPos, 1);
+    QCOMPARE(fenetre->Image1->Picture().cacheKey(), tenue.cacheKey());
+    QVERIFY(fenetre->Image1->Picture() == ChargeImageAffichee(Chemin("1.jpg").toStdString()));
     QCOMPARE(erreurs, QStringList());
 }
 
