@@ -39,6 +39,8 @@ private slots:
     void etatInitial();
     void navigation_data();
     void navigation();
+    void editionEntreDeuxPas_data();
+    void editionEntreDeuxPas();
     void imageManquante();
     void tailleDessinee_data();
     void tailleDessinee();
@@ -146,6 +148,106 @@ void TestNarration::navigation()
         QCOMPARE(image.size(), QSize(40, 30));
         QVERIFY(ProcheDe(image.pixelColor(20, 20), couleurs.value(nom)));
     }
+}
+
+void TestNarration::editionEntreDeuxPas_data()
+{
+    QTest::addColumn<QStringList>("actions");  // buttons, or edits of the list editor (see below)
+    QTest::addColumn<QByteArray>("liste");     // the editor's bytes at the end
+    QTest::addColumn<int>("position");
+    QTest::addColumn<bool>("suivant");
+    QTest::addColumn<QString>("nom");
+
+    // From "a.png b.png c.png". Edits: "debut:" and "fin:" type at that end
+    // of the editor ("\n" is Enter), "octets:" sets its bytes, "texte:" its
+    // text (setPlainText), "=" checks the entry shown
+    // at that point, "annule" is Ctrl+Z (the
+    // editor undoes a line break and the text typed before it separately), "efface" deletes everything.
+    QTest::newRow("line typed at the start")
+            << QStringList{"ButtonDebut", "debut:d.png\n", "ButtonAvance"} << QByteArray("d.png\r\na.png\r\nb.png\r\nc.png\r\n")
+            << 2 << true << "a.png";
+    QTest::newRow("name typed at the end")
+            << QStringList{"ButtonFin", "fin:d.png", "ButtonRecule", "ButtonAvance", "ButtonAvance"}
+            << QByteArray("a.png\r\nb.png\r\nc.png\r\nd.png") << 4 << false << "d.png";
+    QTest::newRow("typed, stepped, undone")
+            << QStringList{"ButtonDebut", "debut:d.png\n", "ButtonAvance", "=a.png", "annule", "annule", "ButtonAvance"}
+            << QByteArray("a.png\r\nb.png\r\nc.png\r\n") << 3 << false << "c.png";
+    QTest::newRow("bytes set")
+            << QStringList{"ButtonDebut", "octets:c.png\r\nb.png\r\n", "ButtonAvance"}
+            << QByteArray("c.png\r\nb.png\r\n") << 2 << false << "b.png";
+    QTest::newRow("bytes set, the same again")
+            << QStringList{"ButtonDebut", "octets:a.png\r\nb.png\r\nc.png\r\n", "ButtonAvance"}
+            << QByteArray("a.png\r\nb.png\r\nc.png\r\n") << 2 << true << "b.png";
+    QTest::newRow("text set")
+            << QStringList{"ButtonDebut", "texte:b.png\nd.png", "ButtonAvance"} << QByteArray("b.png\r\nd.png")
+            << 2 << false << "d.png";
+    QTest::newRow("everything deleted")
+            << QStringList{"ButtonDebut", "efface", "ButtonAvance"} << QByteArray() << 1 << false << "a.png";
+    QTest::newRow("deleted, then undone")
+            << QStringList{"ButtonFin", "efface", "ButtonDebut", "annule", "ButtonDebut", "ButtonAvance"}
+            << QByteArray("a.png\r\nb.png\r\nc.png\r\n") << 2 << true << "b.png";
+}
+
+void TestNarration::editionEntreDeuxPas()
+{
+    QFETCH(QStringList, actions);
+    QFETCH(QByteArray, liste);
+    QFETCH(int, position);
+    QFETCH(bool, suivant);
+    QFETCH(QString, nom);
+
+    // The viewer keeps what it reads from the list editor between steps;
+    // whatever changes the editor's text must be seen by the next step.
+    for (const char *image : {"a.png", "b.png", "c.png", "d.png"})
+        EcrisPhoto(Chemin(image), Qt::green, QSize(200, 100));
+    Prepare("a.png\r\nb.png\r\nc.png\r\n");
+    TMemo *editeur = fenetre->MemoDefinirNarration;
+    const auto Tape = [editeur](const QString &texte) {
+        const QStringList lignes = texte.split('\n');
+        for (int i = 0; i < lignes.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(editeur, Qt::Key_Return);
+            QTest::keyClicks(editeur, lignes.at(i));
+        }
+    };
+    for (const QString &action : actions) {
+        if (action.startsWith("Button")) {
+            MontreOnglet(Onglet::Narration);
+            Clique(qPrintable(action));
+            continue;
+        }
+        if (action.startsWith('=')) {
+            QCOMPARE(fenetre->LabelGauche->text(), action.mid(1));
+            continue;
+        }
+        MontreOnglet(Onglet::Fichier);
+        editeur->setFocus();
+        const QString valeur = action.section(':', 1);
+        if (action.startsWith("debut:")) {
+            editeur->moveCursor(QTextCursor::Start);
+            Tape(valeur);
+        } else if (action.startsWith("fin:")) {
+            editeur->moveCursor(QTextCursor::End);
+            Tape(valeur);
+        } else if (action.startsWith("octets:")) {
+            editeur->SetOctets(valeur.toStdString());
+        } else if (action.startsWith("texte:")) {
+            editeur->setPlainText(valeur);
+        } else if (action == "annule") {
+            QTest::keyClick(editeur, Qt::Key_Z, Qt::ControlModifier);
+        } else if (action == "efface") {
+            editeur->selectAll();
+            QTest::keyClick(editeur, Qt::Key_Delete);
+        } else {
+            QFAIL(qPrintable("unknown action " + action));
+        }
+    }
+
+    QCOMPARE(erreurs, QStringList());
+    QCOMPARE(QByteArray::fromStdString(editeur->Octets()), liste);
+    QCOMPARE(NarrationPos, position);
+    QCOMPARE(fenetre->ButtonAvance->isEnabled(), suivant);
+    QCOMPARE(fenetre->LabelGauche->text(), nom);
 }
 
 void TestNarration::imageManquante()
