@@ -5,11 +5,15 @@
 // background decoding included, adds above the idle window, measured in a
 // child process. The same step in the full-screen show, on a 1920 x 1080
 // screen, against `djpeg -scale 1/4`, the whole-process decode nearest to
-// that size.
+// that size. Stepping as fast as the window takes it (a key held down), ten
+// steps in a row, against the same djpeg runs. And the cost of a step of its
+// own (small pictures, already decoded) in a narration of 100,000 entries
+// against one of 10.
 //
 // Usage: bench_pas [benchmark flags] <inputs folder made by bench_entrees>
 // (started again by itself as: bench_pas --memoire <inputs folder>)
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -164,6 +168,74 @@ void PleinEcran(benchmark::State &state, TForm1 *form, int pause)
     Regarde(0);
 }
 
+// Ten steps with "Suivant" as fast as the window takes them, each as soon
+// as the previous entry is on the screen, from the first entry shown and
+// looked at: the time per step. The photos are used twice over, so that
+// ten steps fit.
+void Tenu(benchmark::State &state, TForm1 *form, const std::string &entrees)
+{
+    erreurSignalee = false;
+    const std::string liste = LisFichier(entrees + "/pas/pas.narration");
+    form->MemoDefinirNarration->SetOctets(liste + liste);
+    constexpr int Pas = 10;
+    for (auto _ : state) {
+        const qint64 cle = form->Image1->Picture().cacheKey();
+        form->ButtonDebut->click();
+        if (!AttendsMontree(form, 1, cle, 5000)) {
+            state.SkipWithError("\"Début\" did not show the first entry");
+            break;
+        }
+        Regarde(1000);
+        const auto debut = std::chrono::steady_clock::now();
+        bool montree = true;
+        for (int k = 1; montree && k <= Pas; ++k) {
+            const qint64 avant = form->Image1->Picture().cacheKey();
+            form->ButtonAvance->click();
+            montree = AttendsMontree(form, 1 + k, avant, 5000);
+        }
+        const auto fin = std::chrono::steady_clock::now();
+        if (!montree) {
+            state.SkipWithError("\"Suivant\" did not show the next entry");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(fin - debut).count() / Pas);
+    }
+    form->MemoDefinirNarration->SetOctets(liste);
+    Regarde(0);
+}
+
+// One step with "Suivant" among `nombre` entries naming two small pictures
+// that are held already, far down the list: what the step costs besides
+// decoding, which must not grow with the narration.
+void PasSeul(benchmark::State &state, TForm1 *form, const std::string &entrees, int nombre)
+{
+    erreurSignalee = false;
+    std::string liste;
+    for (int i = 0; i < nombre; ++i)
+        liste += i % 2 ? "petite.png\r\n" : "petite.jpg\r\n";
+    form->AppliqueDossierTravail(entrees);
+    form->MemoDefinirNarration->SetOctets(liste);
+    NarrationPos = std::max(0, nombre - 2 - int(state.max_iterations));
+    form->ButtonAvance->click();
+    Regarde(200);
+    for (auto _ : state) {
+        const int position = NarrationPos + 1;
+        const auto debut = std::chrono::steady_clock::now();
+        form->ButtonAvance->click();
+        QCoreApplication::processEvents();
+        const auto fin = std::chrono::steady_clock::now();
+        if (erreurSignalee || NarrationPos != position) {
+            state.SkipWithError("\"Suivant\" did not step");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(fin - debut).count());
+    }
+    form->AppliqueDossierTravail(entrees + "/pas");
+    form->MemoDefinirNarration->SetOctets(LisFichier(entrees + "/pas/pas.narration"));
+    NarrationPos = 0;
+    Regarde(0);
+}
+
 void Djpeg(benchmark::State &state, const std::string &photo, const char *echelle)
 {
     const std::vector<std::string> commande = {"djpeg", "-scale", echelle, photo};
@@ -273,6 +345,22 @@ int main(int argc, char *argv[])
         ->Iterations(7)
         ->Repetitions(3);
 
+    benchmark::RegisterBenchmark("pas/tenu", Tenu, &form, entrees)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(5);
+    benchmark::RegisterBenchmark("pas/seul_10", PasSeul, &form, entrees, 10)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(5)
+        ->Repetitions(5);
+    benchmark::RegisterBenchmark("pas/seul_100000", PasSeul, &form, entrees, 100000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(200)
+        ->Repetitions(5);
+
     benchmark::RegisterBenchmark("pas/djpeg_1_4", Djpeg, entrees + "/photo.jpg", "1/4")
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
@@ -297,6 +385,10 @@ int main(int argc, char *argv[])
     return LanceFigures({
         {"Step to the next 24 MP JPEG at a person's pace", "pas/suivant", "pas/djpeg_1_8", Figure::Rapport, 0.3},
         {"Step to the next 24 MP JPEG without a pause", "pas/suivant_sans_pause", "pas/djpeg_1_8",
+         Figure::Information},
+        {"Ten steps through 24 MP JPEGs as fast as they come (a key held down), per step", "pas/tenu",
+         "pas/djpeg_1_8", Figure::Rapport, 0.6},
+        {"A step besides decoding: 100,000 entries against 10", "pas/seul_100000", "pas/seul_10",
          Figure::Information},
         {"Step to the next 24 MP JPEG full screen (1920 x 1080) at a person's pace", "pas/plein_ecran",
          "pas/djpeg_1_4", Figure::Rapport, 0.3},
