@@ -120,7 +120,7 @@ TForm1::Voisinage TForm1::TrouveVoisinage() const
 {
     Voisinage voisinage;
     const std::shared_ptr<const IndexNarration> narration = Narration();
-    voisinage.version = versionLue;
+    voisinage.version = versionTexte;
     voisinage.dossier = DossierTravail();
     EntreesAutour entrees = narration->Autour(NarrationPos);
     voisinage.entree = std::move(entrees.courante);
@@ -242,9 +242,13 @@ void TForm1::MontreImageManquante(const std::string &chemin)
 
 void TForm1::PrechargeVoisins(const Voisinage &voisinage)
 {
-    // Stepping faster than the decodes: the step's start queued what helps.
-    if (pressee)
+    // Stepping faster than the decodes: the step's start queued what helps,
+    // unless there is nothing ahead (a jump to an end): then the way back.
+    if (pressee) {
+        if ((voisinage.sens > 0 ? voisinage.suivant : voisinage.precedent).empty())
+            prechargement->Precharge({voisinage.sens > 0 ? voisinage.precedent : voisinage.suivant});
         return;
+    }
     // The user will most likely step on the same way: ahead first, then back.
     if (voisinage.sens > 0)
         prechargement->Precharge({voisinage.suivant, voisinage.precedent});
@@ -261,10 +265,15 @@ std::shared_ptr<const IndexNarration> TForm1::Narration() const
 {
     // The text stays the editor's live text, saved or not; reading it and
     // finding its entries costs in proportion to its length, so that is
-    // done again only once it changed.
+    // done again only once the editor changed. An edit that leaves the same
+    // bytes (one undone, the same text set again) keeps what was decoded.
     const std::uint64_t version = MemoDefinirNarration->Version();
     if (!narrationLue || version != versionLue) {
-        narrationLue = std::make_shared<const IndexNarration>(MemoDefinirNarration->Octets());
+        std::string octets = MemoDefinirNarration->Octets();
+        if (!narrationLue || octets != narrationLue->Texte()) {
+            narrationLue = std::make_shared<const IndexNarration>(std::move(octets));
+            ++versionTexte;
+        }
         versionLue = version;
     }
     return narrationLue;

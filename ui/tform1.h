@@ -144,8 +144,8 @@ private:
     // effect.
     struct Voisinage
     {
-        // Read from the File tab at this step: the list editor's version
-        // of its text, and the folder.
+        // Read from the File tab at this step: a number for the list
+        // editor's text, which changes when its bytes do, and the folder.
         std::uint64_t version = 0;
         std::string dossier;
         // The entry at NarrationPos and its image path.
@@ -192,9 +192,11 @@ private:
     // Decodes the neighbours of the entry shown in the background; a child
     // of the window, made at the first entry shown.
     Prechargement *prechargement = nullptr;
-    // The list editor's text as last read, and the version it was read at.
+    // The list editor's text as last read, the editor's version it was read
+    // at, and a number that changes only when the bytes read differ.
     mutable std::shared_ptr<const IndexNarration> narrationLue;
     mutable std::uint64_t versionLue = 0;
+    mutable std::uint64_t versionTexte = 0;
     // The last step: where it went and which way; whether it came before the
     // background had done what the steps before gave it, and whether its
     // picture was not ready yet.
