@@ -70,6 +70,8 @@ private slots:
     void voisinIllisible();
     void contexteChange_data();
     void contexteChange();
+    void memesOctets_data();
+    void memesOctets();
     void auPlusTrois();
     void pasPresses();
     void destructionPendantUnDecodage();
@@ -328,6 +330,41 @@ void TestPrechargement::contexteChange()
     const QImage vue = fenetre->Image1->Picture();
     QVERIFY(vue.cacheKey() != tenue.cacheKey());
     QVERIFY(vue == tenue);
+}
+
+void TestPrechargement::memesOctets_data()
+{
+    QTest::addColumn<bool>("tape");  // true: typed and undone; false: the same bytes set again
+    QTest::newRow("same bytes set again") << false;
+    QTest::newRow("typed, then undone") << true;
+}
+
+void TestPrechargement::memesOctets()
+{
+    QFETCH(bool, tape);
+
+    // The list editor changed and came back to the same bytes: what was
+    // decoded for them still serves.
+    EcrisPhoto(Chemin("a.jpg"), Qt::red);
+    EcrisPhoto(Chemin("b.jpg"), Qt::green);
+    Prepare("a.jpg\r\nb.jpg\r\n");
+    Clique("ButtonDebut");
+    QVERIFY(Prete("b.jpg"));
+    const QImage tenue = Tenue("b.jpg");
+
+    TMemo *editeur = fenetre->MemoDefinirNarration;
+    if (tape) {
+        editeur->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editeur, "c.jpg");
+        QCOMPARE(editeur->Octets(), std::string("a.jpg\r\nb.jpg\r\nc.jpg"));
+        editeur->undo();
+    } else {
+        editeur->SetOctets("a.jpg\r\nb.jpg\r\n");
+    }
+    Clique("ButtonAvance");
+    QCOMPARE(erreurs, QStringList());
+    QCOMPARE(fenetre->LabelGauche->text(), QString("b.jpg"));
+    QCOMPARE(fenetre->Image1->Picture().cacheKey(), tenue.cacheKey());
 }
 
 void TestPrechargement::auPlusTrois()
