@@ -245,14 +245,18 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     }
     const bool auBout = NarrationPos == grande;
-    std::printf("  first to last: %.1f s\n", duree.nsecsElapsed() / 1e9);
+    // A step's cost must not grow with the narration: the figure per step
+    // compares with that of a short one.
+    std::printf("  first to last: %.1f s, %.2f ms a step\n", duree.nsecsElapsed() / 1e9,
+                duree.nsecsElapsed() / 1e6 / std::max(1, grande - 1));
     duree.restart();
     while (NarrationPos > 1 && fenetre.ButtonRecule->isEnabled()) {
         fenetre.ButtonRecule->click();
         QCoreApplication::processEvents();
     }
     const bool auDebut = NarrationPos == 1;
-    std::printf("  last to first: %.1f s, %.1f MB\n", duree.nsecsElapsed() / 1e9, MemoireMo());
+    std::printf("  last to first: %.1f s, %.2f ms a step, %.1f MB\n", duree.nsecsElapsed() / 1e9,
+                duree.nsecsElapsed() / 1e6 / std::max(1, grande - 1), MemoireMo());
     reussi = reussi && auBout && auDebut && erreurs == erreursAvant;
     if (erreurs != erreursAvant)
         std::printf("  unexpected errors on the long narration: %d\n", erreurs - erreursAvant);
