@@ -55,6 +55,47 @@ enum class Montre {
 Q_DECLARE_METATYPE(Changement)
 Q_DECLARE_METATYPE(Montre)
 
+namespace {
+
+// Keeps the window's worker busy on a picture that is not in the narration,
+// as a decode the user does not wait for, so that the next steps come before
+// the background is done and what they queue stays queued to be seen.
+class Leurre
+{
+public:
+    Leurre(Prechargement *pre, const std::string &chemin) : pre(pre), chemin(chemin)
+    {
+        pre->DefinisDebutDeDecodage([this](const std::string &decode) {
+            if (decode != this->chemin)
+                return;
+            commence.release();
+            libere.acquire();
+        });
+        pre->Precharge({chemin});
+    }
+    ~Leurre() { Lache(); }
+
+    // Whether the worker is now held on it.
+    bool Tient() { return commence.tryAcquire(1, 30000); }
+    // Lets the worker go and waits until it has done what is queued.
+    void Lache()
+    {
+        if (!pre)
+            return;
+        pre->DefinisDebutDeDecodage({});
+        libere.release();
+        pre->AttendsInactif();
+        pre = nullptr;
+    }
+
+private:
+    Prechargement *pre;
+    const std::string chemin;
+    QSemaphore commence, libere;
+};
+
+} // namespace
+
 class TestPrechargement : public FenetreTest
 {
     Q_OBJECT
@@ -74,6 +115,7 @@ private slots:
     void memesOctets();
     void auPlusTrois();
     void pasPresses();
+    void illisiblePresse();
     void destructionPendantUnDecodage();
     void tubeNonLu();
 
@@ -408,28 +450,12 @@ void TestPrechargement::pasPresses()
         EcrisPhoto(Chemin(QString("%1.jpg").arg(i)), QColor::fromHsv(i * 40, 200, 200), QSize(700, 500));
         liste += QString("%1.jpg\r\n").arg(i).toUtf8();
     }
-    // Not in the narration: it keeps the worker busy, as a decode the user
-    // does not wait for, so that the next step comes before the background
-    // is done, and what the steps queue stays queued to be seen.
     EcrisPhoto(Chemin("leurre.jpg"), Qt::black, QSize(700, 500));
     Prepare(liste);
     Clique("ButtonDebut");
     QVERIFY(Prete("2.jpg"));
-
-    const std::string leurre = Chemin("leurre.jpg").toStdString();
-    QSemaphore commence, libere;
-    Pre()->DefinisDebutDeDecodage([&](const std::string &chemin) {
-        if (chemin != leurre)
-            return;
-        commence.release();
-        libere.acquire();
-    });
-    const auto relache = qScopeGuard([&] {
-        Pre()->DefinisDebutDeDecodage({});
-        libere.release();
-    });
-    Pre()->Precharge({leurre});
-    QVERIFY(commence.tryAcquire(1, 30000));
+    Leurre leurre(Pre(), Chemin("leurre.jpg").toStdString());
+    QVERIFY(leurre.Tient());
 
     const auto Noms = [this](const std::vector<std::string> &chemins) {
         QStringList noms;
@@ -473,8 +499,7 @@ void TestPrechargement::pasPresses()
     }
 
     // Let go, the worker decodes what is queued; the next step takes it.
-    Pre()->DefinisDebutDeDecodage({});
-    libere.release();
+    leurre.Lache();
     QVERIFY(Prete("1.jpg"));
     const QImage tenue = Tenue("1.jpg");
     Clique("ButtonRecule");
@@ -482,6 +507,34 @@ void TestPrechargement::pasPresses()
     QCOMPARE(fenetre->Image1->Picture().cacheKey(), tenue.cacheKey());
     QVERIFY(fenetre->Image1->Picture() == ChargeImageAffichee(Chemin("1.jpg").toStdString()));
     QCOMPARE(erreurs, QStringList());
+}
+
+void TestPrechargement::illisiblePresse()
+{
+    // An undecodable picture queued two ahead while the user outruns the
+    // background: no word of it until the user steps to it, then the
+    // message a load without any background decode gives.
+    EcrisPhoto(Chemin("1.jpg"), Qt::red, QSize(700, 500));
+    EcrisPhoto(Chemin("2.jpg"), Qt::green, QSize(700, 500));
+    EcrisIllisible(Chemin("3.jpg"), Illisible::JpegCoupe);
+    EcrisPhoto(Chemin("leurre.jpg"), Qt::black, QSize(700, 500));
+    Prepare("1.jpg\r\n2.jpg\r\n3.jpg\r\n");
+    Clique("ButtonDebut");
+    QVERIFY(Prete("2.jpg"));
+    {
+        Leurre leurre(Pre(), Chemin("leurre.jpg").toStdString());
+        QVERIFY(leurre.Tient());
+        Clique("ButtonAvance");
+        QCOMPARE(Pre()->FileDAttente(), std::vector<std::string>{Chemin("3.jpg").toStdString()});
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(erreurs, QStringList());
+    QVERIFY(!Pre()->Attend(Chemin("3.jpg").toStdString()));
+
+    Clique("ButtonAvance");
+    QCOMPARE(NarrationPos, 3);
+    QCOMPARE(erreurs, QStringList{MessageDeChargement(Chemin("3.jpg"))});
+    QCOMPARE(fenetre->LabelGauche->text(), QString("2.jpg"));
 }
 
 void TestPrechargement::destructionPendantUnDecodage()
