@@ -1,5 +1,6 @@
 #pragma once
-// Pictures of the entries next to the one shown, decoded in the background
+// Pictures of the entries next to the one shown (and of the one after next
+// when the user steps faster than they decode), decoded in the background
 // by ChargeImageAffichee, so that a step shows a picture already made.
 //
 // The window owns one (as a child object). Everything here is called from
