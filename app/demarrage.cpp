@@ -3,8 +3,8 @@
 #include <utility>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QImageReader>
@@ -14,6 +14,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include "storage/narration.h"
+#include "ui/chargement.h"
 #include "ui/controles.h"
 #include "ui/tform1.h"
 
@@ -43,17 +45,6 @@ QList<QImage> ImagesIcone()
     return images;
 }
 
-// Loads every image-format plugin. The style draws group-box frames from a
-// PNG resource; reading a named format, Qt first asks each plugin whether it
-// also reads it, which loads them all (and their libraries). Asking here once
-// is the same work, done before the first frame needs it.
-void ChargeGreffonsImages()
-{
-    QBuffer vide;
-    vide.open(QIODevice::ReadOnly);
-    QImageReader(&vide, QByteArrayLiteral("png")).canRead();
-}
-
 // Watches the window for its first paint, then hands the action to the event
 // loop, so that it runs once that frame is out.
 class GuetteurPremiereImage : public QObject
@@ -80,6 +71,27 @@ private:
     std::function<void()> action;
 };
 
+// The picture the open of this narration shows first, found as the open
+// finds it: entry 1 of the file's text, in the file's folder. Any failure
+// gives a null image; the open then meets it again and reports it.
+ImageAvance DecodeImageAvance(const std::string &fichier)
+{
+    ImageAvance avance;
+    try {
+        const std::string texte = LisNarration(fichier);
+        if (NombreEntrees(texte) == 0)
+            return avance;
+        avance.chemin = CheminImage(ExtraisDossier(fichier), EntreeNarration(texte, 1));
+        // Only plain files: a named pipe could block the decode, and the
+        // window waits for it.
+        if (QFileInfo(QString::fromStdString(avance.chemin)).isFile())
+            avance.image = ChargeImageAffichee(avance.chemin, avance.identite);
+    } catch (...) {
+        avance.image = QImage();
+    }
+    return avance;
+}
+
 } // namespace
 
 std::unique_ptr<QTranslator> ChargeTraductionsQt()
@@ -90,8 +102,10 @@ std::unique_ptr<QTranslator> ChargeTraductionsQt()
     return traduction;
 }
 
-Demarrage::Demarrage()
-    : icone(promesseIcone.get_future()), travail(std::async(std::launch::async, &Demarrage::Prepare, this))
+Demarrage::Demarrage(const QStringList &arguments)
+    : narration(arguments.size() == 2 ? arguments.at(1).toStdString() : std::string()),
+      icone(promesseIcone.get_future()),
+      travail(std::async(std::launch::async, &Demarrage::Prepare, this))
 {
 }
 
@@ -104,21 +118,25 @@ Demarrage::~Demarrage()
 
 // Start-up work that needs no window, done on a second core while the GUI
 // thread builds the window: the font database (the window's first caption
-// waits for it), the image plugins and the icon's pictures; then, as no
-// dialog can open before the first frame, Qt's French texts. All are safe
-// off the GUI thread; pixmaps are made on it, and the translation is handed
-// to it to be installed there.
+// waits for it) and the icon's pictures; then the picture the open of a
+// narration given on the command line shows first, and, as no dialog can
+// open before the first frame, Qt's French texts. All are safe off the GUI
+// thread; pixmaps are made on it, and the translation is handed to it to be
+// installed there.
 std::unique_ptr<QTranslator> Demarrage::Prepare()
 {
     // Only a lack of memory throws here; the window then goes without what
     // was not made.
     try {
         QFontDatabase::families();
-        ChargeGreffonsImages();
         promesseIcone.set_value(ImagesIcone());
     } catch (...) {
         promesseIcone.set_value({});
     }
+    // The open runs right after the first frame and waits for this picture;
+    // the translations are needed only by a dialog, which comes later.
+    if (!narration.empty())
+        promesseImage.set_value(DecodeImageAvance(narration));
     try {
         std::unique_ptr<QTranslator> fait = ChargeTraductionsQt();
         if (fait)
@@ -150,6 +168,14 @@ void Demarrage::InstalleTraductions()
         QCoreApplication::installTranslator(traduction.get());
 }
 
+void Demarrage::DonneImageAvance(TForm1 &fenetre)
+{
+    if (narration.empty() || imageDonnee)
+        return;
+    imageDonnee = true;
+    fenetre.DonneImageAvance(promesseImage.get_future());
+}
+
 void OuvreNarrationArgument(TForm1 &fenetre, const QStringList &arguments)
 {
     if (arguments.size() != 2)
@@ -158,6 +184,20 @@ void OuvreNarrationArgument(TForm1 &fenetre, const QStringList &arguments)
     // The button's own click: the handler runs through its guard, as when
     // the user clicks.
     fenetre.ButtonChargeFichier->click();
+}
+
+void MontreFenetre(TForm1 &fenetre, Demarrage &demarrage, const QStringList &arguments)
+{
+    demarrage.PoseIcone();
+    fenetre.show();
+    // Nothing of this is needed for the first frame; no dialog can open
+    // before it.
+    ApresPremiereImage(fenetre, [&fenetre, &demarrage, arguments] {
+        fenetre.AcheveMontage();
+        demarrage.InstalleTraductions();
+        demarrage.DonneImageAvance(fenetre);
+        OuvreNarrationArgument(fenetre, arguments);
+    });
 }
 
 void ApresPremiereImage(QWidget &fenetre, std::function<void()> action)

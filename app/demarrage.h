@@ -6,20 +6,26 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <string>
 
 #include <QImage>
 #include <QList>
 #include <QStringList>
 #include <QTranslator>
 
+#include "ui/tform1.h"
+
 class QWidget;
-class TForm1;
 
 class Demarrage
 {
 public:
-    // Starts, on a second core, the work that needs no window.
-    Demarrage();
+    // Starts, on a second core, the work that needs no window. With exactly
+    // one argument after the program's name (see OuvreNarrationArgument),
+    // that work also decodes the picture of the narration's first entry, for
+    // the open that follows the first frame; it reports nothing, whatever
+    // fails.
+    explicit Demarrage(const QStringList &arguments = {});
     ~Demarrage();
     Demarrage(const Demarrage &) = delete;
     Demarrage &operator=(const Demarrage &) = delete;
@@ -31,17 +37,24 @@ public:
     // the file and folder choosers). Nothing when Qt's translations are not
     // installed. Only the first call does anything.
     void InstalleTraductions();
+    // Hands the window the picture decoded for the narration of the
+    // arguments (TForm1::DonneImageAvance); nothing without one. Only the
+    // first call does anything.
+    void DonneImageAvance(TForm1 &fenetre);
 
 private:
     // The second core's work: what the window needs first, handed over as
     // soon as it is ready, then the translation.
     std::unique_ptr<QTranslator> Prepare();
 
+    // The narration whose first picture is decoded ahead; empty for none.
+    std::string narration;
     std::promise<QList<QImage>> promesseIcone;
     std::future<QList<QImage>> icone;
+    std::promise<ImageAvance> promesseImage;
     std::future<std::unique_ptr<QTranslator>> travail;
     std::unique_ptr<QTranslator> traduction;
-    bool iconePosee = false, traductionsInstallees = false;
+    bool iconePosee = false, traductionsInstallees = false, imageDonnee = false;
 };
 
 // Qt's French translation of its own texts, from Qt's translations folder;
@@ -52,6 +65,12 @@ std::unique_ptr<QTranslator> ChargeTraductionsQt();
 // typing its path into "Nom du fichier" and clicking "Ouvrir la narration"
 // does, error dialog included. Any other count of arguments: nothing.
 void OuvreNarrationArgument(TForm1 &fenetre, const QStringList &arguments);
+
+// Shows the window, icon first; once its first frame is out, finishes its
+// build (AcheveMontage), installs Qt's French texts, hands it the picture
+// decoded ahead and opens the narration of the arguments
+// (OuvreNarrationArgument). The program's start-up after building its window.
+void MontreFenetre(TForm1 &fenetre, Demarrage &demarrage, const QStringList &arguments);
 
 // Runs the action once, from the event loop, after the window's first frame
 // has been drawn.

@@ -11,7 +11,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     DefinisFichierProgramme(QCoreApplication::applicationFilePath().toStdString());
 
-    Demarrage demarrage;
+    // A narration given on the command line has its first picture decoded
+    // on the second core while the window is built.
+    Demarrage demarrage(QApplication::arguments());
     // The icon is the application's before any window or dialog shows: an
     // error raised while the window is built shows its dialog with it.
     DefinisGestionnaireErreur([&](const QString &message) {
@@ -19,14 +21,9 @@ int main(int argc, char *argv[])
         MontreErreur(message);
     });
 
-    TForm1 fenetre;
-    demarrage.PoseIcone();
-    fenetre.show();
-    // Nothing of this is needed for the first frame; no dialog can open
-    // before it.
-    ApresPremiereImage(fenetre, [&] {
-        demarrage.InstalleTraductions();
-        OuvreNarrationArgument(fenetre, QApplication::arguments());
-    });
+    // The File tab first: the window opens on it, and the other tabs are
+    // made right after the first frame.
+    TForm1 fenetre(nullptr, MontageFenetre::FichierDabord);
+    MontreFenetre(fenetre, demarrage, QApplication::arguments());
     return app.exec();
 }

@@ -143,6 +143,7 @@ void TForm1::LimitePrechargement(const Voisinage &voisinage)
     if (!prechargement)
         prechargement = new Prechargement(this);
     prechargement->DefinisContexte(voisinage.version, voisinage.dossier);
+    RepriendImageAvance(voisinage.chemin);
     // The user outruns the background when a step comes before it has done
     // what it was given, and still does on the step right after one whose
     // picture was not ready (the background may just have caught up).

@@ -1,26 +1,35 @@
 #include "ui/tform1.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QFont>
 #include <QGroupBox>
+#include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMargins>
 #include <QPalette>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 #include "storage/commentaire.h"
@@ -30,8 +39,9 @@
 #include "ui/accessibilite.h"
 #include "ui/aide.h"
 #include "ui/controles.h"
-#include "ui/memo.h"
 #include "ui/garde.h"
+#include "ui/memo.h"
+#include "ui/prechargement.h"
 
 std::string FichierPreferences;
 
@@ -86,6 +96,42 @@ public:
         resize(taille + QSize(std::max(0, -reste.width()), std::max(0, -reste.height())));
     }
 };
+
+// Puts the Fusion style's group-box frame into the pixmap cache, under the
+// key QPixmap::load gives a file, read with the PNG decoder named. Loaded by
+// the style itself, the file's format is guessed, and guessing loads every
+// image-format plugin and their libraries (TIFF, WebP, MNG...) on the first
+// frame. Should a Qt version build its key otherwise, the style loads the
+// file itself, as it would without this.
+void GardeCadreGroupe()
+{
+    const QString nom = QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png");
+    const QFileInfo info(nom);
+    if (!info.exists())
+        return;
+    // The key: a prefix, the path, then the file's time, size and pixmap
+    // type (0, a colour pixmap) as the bytes of their values, low nibble
+    // first, in hexadecimal.
+    QString cle = QStringLiteral("qt_pixmap") + info.absoluteFilePath();
+    const auto ajouteHex = [&cle](const auto valeur) {
+        const auto *octet = reinterpret_cast<const unsigned char *>(&valeur);
+        for (std::size_t i = 0; i < sizeof valeur; ++i) {
+            cle += QLatin1Char("0123456789abcdef"[octet[i] & 0xf]);
+            cle += QLatin1Char("0123456789abcdef"[octet[i] >> 4]);
+        }
+    };
+    ajouteHex(quint32(info.lastModified().toSecsSinceEpoch()));
+    ajouteHex(quint64(info.size()));
+    ajouteHex(quint32(0));
+    QPixmap cadre;
+    if (QPixmapCache::find(cle, &cadre))
+        return;
+    QImageReader lecteur(nom, QByteArrayLiteral("png"));
+    lecteur.setAutoDetectImageFormat(false);
+    const QImage image = lecteur.read();
+    if (!image.isNull())
+        QPixmapCache::insert(cle, QPixmap::fromImage(image));
+}
 
 // The window font: fixed pitch, small enough that every caption fits the
 // control sizes of the window. Full hinting keeps the advance at a whole
@@ -197,12 +243,24 @@ QWidget *Page(QTabWidget *classeur, const char *nom, QSize taille, const QString
     return page;
 }
 
+// The File tab's controls in their keyboard order: the box "Ouvrir une
+// narration" first, the top box last.
+std::array<QWidget *, 10> OrdreFichier(const TForm1 &f)
+{
+    return {f.FileNameEditFichierOuvrir, f.ButtonChargeFichier,
+            f.DirectoryEditTravail,      f.FileListBox1,
+            f.MemoDefinirNarration,      f.ButtonAjouter,
+            f.ButtonEnregistrerNarration, f.EditNomNarration,
+            f.DirectoryEditFavori,       f.ButtonEnregistreFavoris};
+}
+
 } // namespace
 
-TForm1::TForm1(QWidget *parent) : QWidget(parent)
+TForm1::TForm1(QWidget *parent, MontageFenetre montage) : QWidget(parent)
 {
     // The window's name, as each control has its own.
     setObjectName(QStringLiteral("Form1"));
+    GardeCadreGroupe();
     setWindowTitle(QStringLiteral("Palimbo"));
     setFont(PoliceFenetre());
     move(6, 67);
@@ -216,37 +274,62 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     classeur->Dimensionne(QSize(1232, 848), TaillePage);
 
     CreeOngletFichier();
+    // The keyboard order within the File tab, which the window opens on:
+    // the first of these takes the focus when the window is shown.
+    const auto ordre = OrdreFichier(*this);
+    for (std::size_t i = 1; i < ordre.size(); ++i)
+        setTabOrder(ordre[i - 1], ordre[i]);
+    ConnecteOngletFichier();
+
+    if (montage == MontageFenetre::Complet) {
+        AcheveMontage();
+    } else {
+        // No one can reach the other tabs before the window is on the
+        // screen: they are made once its first frame is out.
+        installEventFilter(this);
+    }
+    Protege([this] { FormCreate(); });
+}
+
+void TForm1::AcheveMontage()
+{
+    if (montageAcheve)
+        return;
+    montageAcheve = true;
+    removeEventFilter(this);
     CreeOngletNarration();
     CreeOngletAide();
+    // FormCreate's first step, for a window whose Help tab is made after it.
+    PageControlAide->setCurrentWidget(TabSheet1);
     NommeControles(*this);
 
-    // The keyboard order within each page. Each page control comes first
-    // with its tab row, as it is made first; the help memos are made in their
-    // order already. Qt skips the controls of the pages not shown.
+    // The keyboard order within each page, continuing the File tab's. Each
+    // page control comes first with its tab row, as it is made first; the
+    // help memos are made in their order already. Qt skips the controls of
+    // the pages not shown.
     QWidget *const ordre[] = {
-        FileNameEditFichierOuvrir, ButtonChargeFichier,
-        DirectoryEditTravail, FileListBox1, MemoDefinirNarration, ButtonAjouter,
-        ButtonEnregistrerNarration, EditNomNarration,
-        DirectoryEditFavori, ButtonEnregistreFavoris,
+        ButtonEnregistreFavoris,
         ButtonAvance, MemoNarraComment, ButtonRecule, ButtonEnregistrerTexte, EditFontSize,
         ComboBoxFontStyle, ButtonDebut, ButtonFin, ColorBoxPolice, ColorBoxFond,
     };
     for (std::size_t i = 1; i < std::size(ordre); ++i)
         setTabOrder(ordre[i - 1], ordre[i]);
 
-    Connecte();
-    Protege([this] { FormCreate(); });
+    ConnecteOngletNarration();
 }
 
 TForm1::~TForm1()
 {
     // The children outlive this class's part of the object: no handler may
     // run on them from here on (a focused size box would report its exit).
-    EditFontSize->removeEventFilter(this);
-    TSNarration->removeEventFilter(this);
-    for (QWidget *controle : TSNarration->findChildren<QWidget *>())
-        controle->removeEventFilter(this);
-    PageControl1->tabBar()->removeEventFilter(this);
+    removeEventFilter(this);
+    if (montageAcheve) {
+        EditFontSize->removeEventFilter(this);
+        TSNarration->removeEventFilter(this);
+        for (QWidget *controle : TSNarration->findChildren<QWidget *>())
+            controle->removeEventFilter(this);
+        PageControl1->tabBar()->removeEventFilter(this);
+    }
     for (QObject *enfant : findChildren<QObject *>())
         enfant->disconnect(this);
 }
@@ -378,21 +461,31 @@ void TForm1::CreeOngletAide()
         memos[page - 1]->setPlainText(TexteAide(page));
 }
 
-void TForm1::Connecte()
-{
-    // Every handler is entered through Protege, so that no error crosses the
-    // event loop.
-    const auto garde = [this](void (TForm1::*gestionnaire)()) {
-        return [this, gestionnaire] { Protege([this, gestionnaire] { (this->*gestionnaire)(); }); };
-    };
+namespace {
 
+// Every handler is entered through Protege, so that no error crosses the
+// event loop.
+auto Garde(TForm1 *fenetre, void (TForm1::*gestionnaire)())
+{
+    return [fenetre, gestionnaire] { Protege([fenetre, gestionnaire] { (fenetre->*gestionnaire)(); }); };
+}
+
+} // namespace
+
+void TForm1::ConnecteOngletFichier()
+{
+    const auto garde = [this](void (TForm1::*gestionnaire)()) { return Garde(this, gestionnaire); };
     connect(ButtonEnregistreFavoris, &QPushButton::clicked, this, garde(&TForm1::ButtonEnregistreFavorisClick));
     connect(ButtonChargeFichier, &QPushButton::clicked, this, garde(&TForm1::ButtonChargeFichierClick));
     connect(DirectoryEditTravail, &TDirectoryEdit::Change, this, garde(&TForm1::DirectoryEditTravailChange));
     connect(ButtonAjouter, &QPushButton::clicked, this, garde(&TForm1::ButtonAjouterClick));
     connect(ButtonEnregistrerNarration, &QPushButton::clicked, this,
             garde(&TForm1::ButtonEnregistrerNarrationClick));
+}
 
+void TForm1::ConnecteOngletNarration()
+{
+    const auto garde = [this](void (TForm1::*gestionnaire)()) { return Garde(this, gestionnaire); };
     connect(ButtonDebut, &QPushButton::clicked, this, garde(&TForm1::ButtonDebutClick));
     connect(ButtonRecule, &QPushButton::clicked, this, garde(&TForm1::ButtonReculeClick));
     connect(ButtonAvance, &QPushButton::clicked, this, garde(&TForm1::ButtonAvanceClick));
@@ -422,6 +515,12 @@ void TForm1::Connecte()
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == this && event->type() == QEvent::Paint) {
+        // The first frame is being drawn; the rest is made once it is out.
+        removeEventFilter(this);
+        QTimer::singleShot(0, this, &TForm1::AcheveMontage);
+        return false;
+    }
     if (event->type() == QEvent::KeyPress && TraiteToucheNarration(static_cast<QKeyEvent *>(event)))
         return true;
     if (watched == EditFontSize && event->type() == QEvent::FocusOut) {
@@ -439,7 +538,9 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 
 void TForm1::FormCreate()
 {
-    PageControlAide->setCurrentWidget(TabSheet1);
+    // A window built File tab first does this step when it makes its Help tab.
+    if (PageControlAide)
+        PageControlAide->setCurrentWidget(TabSheet1);
     PageControl1->setCurrentWidget(TSFichier);
 
     const std::string profil = DossierProfil();
@@ -487,4 +588,24 @@ void TForm1::AppliqueDossierTravail(const std::string &dossier)
 
     FileListBox1->SetDirectory(texte);
     FileListBox1->update();
+}
+
+void TForm1::DonneImageAvance(std::future<ImageAvance> image)
+{
+    imageAvance = std::move(image);
+}
+
+void TForm1::RepriendImageAvance(const std::string &chemin)
+{
+    if (!imageAvance.valid())
+        return;
+    // Only a lack of memory, or a broken promise, throws here: the viewer
+    // then decodes the picture itself.
+    try {
+        const ImageAvance avance = imageAvance.get();
+        if (avance.chemin == chemin && !avance.image.isNull())
+            prechargement->Garde(chemin, avance.identite, avance.image);
+    } catch (...) {
+    }
+    imageAvance = {};
 }

@@ -2,10 +2,14 @@
 // The main window: its controls, their handlers and the viewer.
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 
+#include <QImage>
 #include <QWidget>
+
+#include "ui/chargement.h"
 
 class QGroupBox;
 class QLabel;
@@ -24,13 +28,44 @@ class Prechargement;
 class QKeyEvent;
 class IndexNarration;
 
+// How much of the window its constructor builds.
+enum class MontageFenetre {
+    // Every control, at once.
+    Complet,
+    // The File tab, which the window opens on, and the captions of the
+    // others; the Narration and Help tabs' controls are made by
+    // AcheveMontage, which the window runs itself right after its first
+    // frame. Until then their members are null.
+    FichierDabord,
+};
+
+// A picture decoded before the window could ask for it, with the path and
+// identity of the file it came from; a null image when that decode failed.
+struct ImageAvance
+{
+    std::string chemin;
+    IdentiteFichier identite;
+    QImage image;
+};
+
 class TForm1 : public QWidget
 {
     Q_OBJECT
 public:
     // Builds the window and its controls and runs FormCreate.
-    explicit TForm1(QWidget *parent = nullptr);
+    explicit TForm1(QWidget *parent = nullptr, MontageFenetre montage = MontageFenetre::Complet);
     ~TForm1() override;
+
+    // Makes the controls a window built File tab first does not have yet,
+    // exactly as a complete build has them; nothing once they are made.
+    void AcheveMontage();
+
+    // A picture decoded elsewhere while the window was being built. The
+    // viewer's next load waits for it and, when it is for the entry shown and
+    // the file is still the one decoded, shows it without decoding again;
+    // otherwise it is dropped. It never raises anything: the viewer's own
+    // errors arise as they would without it.
+    void DonneImageAvance(std::future<ImageAvance> image);
 
     // Shows the entry at NarrationPos: picture, name, format and comment.
     // Throws on a picture or side file that cannot be read.
@@ -68,59 +103,59 @@ public:
     // nearest entry when it designates none); nothing without entries.
     void ButtonPresenterClick();
 
-    QPushButton *ButtonFin;
-    QPushButton *ButtonDebut;
-    QPushButton *ButtonEnregistreFavoris;
-    QPushButton *ButtonEnregistrerNarration;
-    QPushButton *ButtonAjouter;
-    QPushButton *ButtonEnregistrerTexte;
-    QPushButton *ButtonRecule;
-    QPushButton *ButtonAvance;
-    QPushButton *ButtonChargeFichier;
-    TColorBox *ColorBoxFond;
-    TColorBox *ColorBoxPolice;
-    QComboBox *ComboBoxFontStyle;
-    TDirectoryEdit *DirectoryEditFavori;
-    TDirectoryEdit *DirectoryEditTravail;
-    QLineEdit *EditFontSize;
-    QLineEdit *EditNomNarration;
-    TFileListBox *FileListBox1;
-    TFileNameEdit *FileNameEditFichierOuvrir;
-    QGroupBox *GroupBoxDossierTravail;
-    QGroupBox *GroupBoxDefinirNarration;
-    QGroupBox *GroupBoxFichierOuvrir;
-    TImage *Image1;
-    QLabel *Label1;
-    QLabel *Label2;
-    QLabel *Label3;
-    QLabel *Label4;
-    QLabel *Label5;
-    QLabel *Label6;
-    QLabel *Label7;
-    QLabel *LabelGauche;
-    TMemo *MemoAideAPropos;
-    TMemo *MemoAideP5;
-    TMemo *MemoAideP4;
-    TMemo *MemoAideP3;
-    TMemo *MemoAideP2;
-    TMemo *MemoAideP1;
-    TMemo *MemoDefinirNarration;
-    TMemo *MemoNarraComment;
-    QTabWidget *PageControl1;
-    QTabWidget *PageControlAide;
-    QLabel *StaticText1;
-    QLabel *StaticText2;
-    QWidget *TabSheet1;
-    QWidget *TabSheet2;
-    QWidget *TabSheet3;
-    QWidget *TabSheet4;
-    QWidget *TabSheet5;
-    QWidget *TabSheet6;
-    QWidget *TSAide;
-    QWidget *TSNarration;
-    QWidget *TSFichier;
+    QPushButton *ButtonFin = nullptr;
+    QPushButton *ButtonDebut = nullptr;
+    QPushButton *ButtonEnregistreFavoris = nullptr;
+    QPushButton *ButtonEnregistrerNarration = nullptr;
+    QPushButton *ButtonAjouter = nullptr;
+    QPushButton *ButtonEnregistrerTexte = nullptr;
+    QPushButton *ButtonRecule = nullptr;
+    QPushButton *ButtonAvance = nullptr;
+    QPushButton *ButtonChargeFichier = nullptr;
+    TColorBox *ColorBoxFond = nullptr;
+    TColorBox *ColorBoxPolice = nullptr;
+    QComboBox *ComboBoxFontStyle = nullptr;
+    TDirectoryEdit *DirectoryEditFavori = nullptr;
+    TDirectoryEdit *DirectoryEditTravail = nullptr;
+    QLineEdit *EditFontSize = nullptr;
+    QLineEdit *EditNomNarration = nullptr;
+    TFileListBox *FileListBox1 = nullptr;
+    TFileNameEdit *FileNameEditFichierOuvrir = nullptr;
+    QGroupBox *GroupBoxDossierTravail = nullptr;
+    QGroupBox *GroupBoxDefinirNarration = nullptr;
+    QGroupBox *GroupBoxFichierOuvrir = nullptr;
+    TImage *Image1 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *Label4 = nullptr;
+    QLabel *Label5 = nullptr;
+    QLabel *Label6 = nullptr;
+    QLabel *Label7 = nullptr;
+    QLabel *LabelGauche = nullptr;
+    TMemo *MemoAideAPropos = nullptr;
+    TMemo *MemoAideP5 = nullptr;
+    TMemo *MemoAideP4 = nullptr;
+    TMemo *MemoAideP3 = nullptr;
+    TMemo *MemoAideP2 = nullptr;
+    TMemo *MemoAideP1 = nullptr;
+    TMemo *MemoDefinirNarration = nullptr;
+    TMemo *MemoNarraComment = nullptr;
+    QTabWidget *PageControl1 = nullptr;
+    QTabWidget *PageControlAide = nullptr;
+    QLabel *StaticText1 = nullptr;
+    QLabel *StaticText2 = nullptr;
+    QWidget *TabSheet1 = nullptr;
+    QWidget *TabSheet2 = nullptr;
+    QWidget *TabSheet3 = nullptr;
+    QWidget *TabSheet4 = nullptr;
+    QWidget *TabSheet5 = nullptr;
+    QWidget *TabSheet6 = nullptr;
+    QWidget *TSAide = nullptr;
+    QWidget *TSNarration = nullptr;
+    QWidget *TSFichier = nullptr;
     // "Présenter": the full-screen show, in room the layout leaves free.
-    QPushButton *ButtonPresenter;
+    QPushButton *ButtonPresenter = nullptr;
 
     // EditFontSize's Tag: the last accepted font size.
     std::int32_t TagFontSize = 12;
@@ -132,7 +167,8 @@ private:
     void CreeOngletFichier();
     void CreeOngletNarration();
     void CreeOngletAide();
-    void Connecte();
+    void ConnecteOngletFichier();
+    void ConnecteOngletNarration();
     // Enables "Suivant" and "Précédent" from NarrationPos and the entry count.
     void AppliqueRegleBoutons();
     // Applies the format controls' values to the comment pane.
@@ -180,6 +216,9 @@ private:
     void MontreImageManquante(const std::string &chemin);
     // Starts the background decode of the neighbours' pictures.
     void PrechargeVoisins(const Voisinage &voisinage);
+    // Hands the picture given by DonneImageAvance to the background decodes
+    // when it is this path's, once it is ready; drops it in any case.
+    void RepriendImageAvance(const std::string &chemin);
 
     // The stepping keys of the Narration tab (Page Down and Up, Ctrl+Home
     // and End, F5), wherever the focus is on the tab: true when the key was
@@ -204,6 +243,8 @@ private:
     int dernierSens = 1;
     bool pressee = false;
     bool enRetard = false;
+    bool montageAcheve = false;
+    std::future<ImageAvance> imageAvance;
 };
 
 extern std::int32_t NarrationPos;
