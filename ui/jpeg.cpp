@@ -896,6 +896,11 @@ bool DecodeurHuitieme::LisTablesHuffman(const std::vector<std::uint8_t> &o)
         }
         if (classe > 1 || numero > 3 || nombre > 256 || k + 17 + std::size_t(nombre) > o.size())
             return false;
+        // libjpeg refuses a DC table with a size category above 15 once a
+        // scan uses it; refused here at once, the file goes to libjpeg.
+        if (classe == 0 && std::any_of(o.begin() + std::ptrdiff_t(k + 17), o.begin() + std::ptrdiff_t(k + 17 + std::size_t(nombre)),
+                                       [](std::uint8_t s) { return s > 15; }))
+            return false;
         if (!ConstruisTable(classe == 0 ? dc[numero] : ac[numero], compte, o.data() + k + 17, nombre))
             return false;
         k += 17 + std::size_t(nombre);
