@@ -3,11 +3,12 @@
 // than the file, runs from a start-of-image to an end-of-image marker, and
 // DecodeHuitiemeJpeg makes of it, pixel for pixel, what libjpeg itself makes
 // of it at an eighth with the same settings, or both fail. And libjpeg makes
-// of the reduced file what it makes of the whole one. Where libjpeg
-// reports damaged data it has ways of recovering that are its own (see
+// of the reduced file what it makes of the whole one. Where libjpeg finds a
+// restart marker out of turn it recovers by guesses of its own (see
 // Comparable), and only the absence of crashes, undefined behaviour and
 // unbounded memory is checked there; the run's -rss_limit_mb bounds memory.
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +45,7 @@ struct Reference
     bool memoire = false;
     std::vector<int> avertissements;
     char message[JMSG_LENGTH_MAX] = {};
+    char avertissement[JMSG_LENGTH_MAX] = {};  // the first
 };
 
 Reference &DeLInfo(j_common_ptr info)
@@ -62,8 +64,12 @@ void Sort(j_common_ptr info)
 
 void Note(j_common_ptr info, int niveau)
 {
-    if (niveau < 0)
-        DeLInfo(info).avertissements.push_back(info->err->msg_code);
+    Reference &r = DeLInfo(info);
+    if (niveau >= 0)
+        return;
+    if (r.avertissements.empty())
+        (*info->err->format_message)(info, r.avertissement);
+    r.avertissements.push_back(info->err->msg_code);
 }
 
 void Tait(j_common_ptr) {}
@@ -118,6 +124,7 @@ struct Resultat
     QImage image;
     std::vector<int> avertissements;
     std::string message;  // libjpeg's, when it fails
+    std::string avertissement;
 };
 
 Resultat Decode(const QByteArray &octets)
@@ -130,16 +137,17 @@ Resultat Decode(const QByteArray &octets)
     QImage image;
     const Issue issue = DecodeReference(*r, octets, image);
     jpeg_destroy_decompress(&r->info);
-    return {issue, issue == Issue::Image ? image : QImage(), std::move(r->avertissements), r->message};
+    return {issue, issue == Issue::Image ? image : QImage(), std::move(r->avertissements), r->message, r->avertissement};
 }
 
-// Whether our decoder is held to libjpeg's pixels. Data that libjpeg finds
-// damaged is recovered in ways of its own (a restart marker out of turn
-// resynchronised, a segment whose data ran out left grey): those pictures
-// only have to decode safely.
+// Whether our decoder is held to libjpeg's pixels: always, damaged data
+// included (bad codes, data that runs out), but for libjpeg's guesses where
+// a restart marker is not the one expected, which skip or hold back data by
+// rules of its own; those pictures only have to decode safely.
 bool Comparable(const Resultat &r)
 {
-    return r.avertissements.empty();
+    return std::none_of(r.avertissements.begin(), r.avertissements.end(),
+                        [](int code) { return code == JWRN_MUST_RESYNC; });
 }
 
 } // namespace
@@ -167,9 +175,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *donnees, std::size_t t
 #define EXIGE_DECODE(condition)                                                                            \
     do {                                                                                                   \
         if (!(condition))                                                                                  \
-            std::fprintf(stderr, "libjpeg: %s, %zu warnings, \"%s\"; ours: %s\n", Noms[int(reference.issue)], \
-                         reference.avertissements.size(), reference.message.c_str(),                         \
-                         notre.isNull() ? "null" : "a picture");                                             \
+            std::fprintf(stderr, "libjpeg: %s, %zu warnings (first \"%s\"), \"%s\"; ours: %s\n",             \
+                         Noms[int(reference.issue)], reference.avertissements.size(),                        \
+                         reference.avertissement.c_str(),                                                    \
+                         reference.message.c_str(), notre.isNull() ? "null" : "a picture");                  \
         EXIGE(condition);                                                                                  \
     } while (0)
 

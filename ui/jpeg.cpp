@@ -256,8 +256,10 @@ bool LisTrame(const std::vector<int> &o, std::vector<Composante> &composantes)
     return true;
 }
 
-// Notes which Huffman tables a table segment defines; false when the
-// decoder would refuse it.
+// Notes which Huffman tables a table segment defines, and whether the
+// decoder takes each when a scan uses it: the codes fit their lengths
+// without the all-ones code, and a DC table's symbols are size categories
+// up to 15. False when the decoder refuses the segment itself.
 bool LisTables(const std::vector<int> &o, bool tablesDC[4], bool tablesAC[4])
 {
     std::size_t k = 0;
@@ -272,7 +274,19 @@ bool LisTables(const std::vector<int> &o, bool tablesDC[4], bool tablesAC[4])
             codes += o[k + std::size_t(l)];
         if (codes > 256 || k + 17 + std::size_t(codes) > o.size())
             return false;
-        (classe == 0 ? tablesDC : tablesAC)[numero] = true;
+        bool valide = true;
+        int code = 0;
+        for (int l = 1; l <= 16; ++l) {
+            code += o[k + std::size_t(l)];
+            valide = valide && code < (1 << l);
+            code <<= 1;
+        }
+        if (classe == 0)
+            valide = valide && std::all_of(o.begin() + std::ptrdiff_t(k + 17), o.begin() + std::ptrdiff_t(k + 17 + std::size_t(codes)),
+                                           [](int s) { return s <= 15; });
+        // A table the decoder would refuse stands for none: a scan that
+        // uses it sends the whole file to the decoder.
+        (classe == 0 ? tablesDC : tablesAC)[numero] = valide;
         k += 17 + std::size_t(codes);
     }
     return true;
@@ -682,12 +696,17 @@ private:
     int Bit() { return Bits(1); }
     int Recoit(int s);
     int Symbole(const TableHuffman &t);
+    void Consomme(int n);
     void RepartAZero();
 
     Parcours p;
     std::uint64_t acc = 0;
     int nBits = 0;
+    int reels = 0;      // of the bits ahead, those read from the data, before any zeros past a marker
     int marqueur = -1;  // a marker met inside the data, not yet used
+    // Bits were taken past the end of the data: as libjpeg does, the rest
+    // of the restart interval is left as it is.
+    bool insuffisant = false;
 
     int largeur = 0, hauteur = 0;
     int hMax = 1, vMax = 1, mcuX = 0, mcuY = 0;
@@ -720,6 +739,8 @@ void DecodeurHuitieme::Remplit()
             }
         }
         // Past a marker the data reads as zeros, as in libjpeg.
+        if (marqueur < 0)
+            reels = nBits + 8;
         acc |= std::uint64_t(o) << (56 - nBits);
         nBits += 8;
     }
@@ -732,9 +753,16 @@ int DecodeurHuitieme::Bits(int n)
     if (nBits < n)
         Remplit();
     const int valeur = int(acc >> (64 - n));
+    Consomme(n);
+    return valeur;
+}
+
+void DecodeurHuitieme::Consomme(int n)
+{
     acc <<= n;
     nBits -= n;
-    return valeur;
+    insuffisant = insuffisant || n > reels;
+    reels = std::max(0, reels - n);
 }
 
 int DecodeurHuitieme::Recoit(int s)
@@ -749,25 +777,23 @@ int DecodeurHuitieme::Recoit(int s)
 
 int DecodeurHuitieme::Symbole(const TableHuffman &t)
 {
-    if (nBits < 16)
+    if (nBits < 17)
         Remplit();
     const int rapide = t.rapide[acc >> 55];
     if (rapide) {
-        acc <<= rapide >> 8;
-        nBits -= rapide >> 8;
+        Consomme(rapide >> 8);
         return rapide & 0xFF;
     }
     for (int l = 10; l <= 16; ++l) {
         const int code = int(acc >> (64 - l));
         if (code <= t.maxCode[l]) {
-            acc <<= l;
-            nBits -= l;
+            Consomme(l);
             return t.valeurs[(code + t.decalage[l]) & 0xFF];
         }
     }
-    // A code no table has: libjpeg warns and reads a 0.
-    acc <<= 16;
-    nBits -= 16;
+    // A code no table has: libjpeg warns and reads a 0, having taken one
+    // bit more than the longest code.
+    Consomme(17);
     return 0;
 }
 
@@ -777,6 +803,7 @@ void DecodeurHuitieme::RepartAZero()
 {
     acc = 0;
     nBits = 0;
+    reels = 0;
     if (marqueur < 0) {
         for (;;) {
             const int o = p.Octet();
@@ -795,8 +822,10 @@ void DecodeurHuitieme::RepartAZero()
             }
         }
     }
-    if (marqueur >= 0xD0 && marqueur <= 0xD7)
+    if (marqueur >= 0xD0 && marqueur <= 0xD7) {
         marqueur = -1;
+        insuffisant = false;
+    }
     for (ComposanteDecodee &c : comps)
         c.predDC = 0;
     eobrun = 0;
@@ -966,7 +995,9 @@ bool DecodeurHuitieme::DecodeBalayage(const std::vector<std::uint8_t> &o)
 
     acc = 0;
     nBits = 0;
+    reels = 0;
     marqueur = -1;
+    insuffisant = false;
     eobrun = 0;
     for (ComposanteDecodee *c : dans)
         c->predDC = 0;
@@ -1066,12 +1097,15 @@ bool DecodeurHuitieme::DecodeBalayage(const std::vector<std::uint8_t> &o)
         for (int by = 0; by < c.hauteurBlocs; ++by)
             for (int bx = 0; bx < c.largeurBlocs; ++bx) {
                 avantMcu();
-                bloc(0, bx, by);
+                if (!insuffisant)
+                    bloc(0, bx, by);
             }
     } else {
         for (int my = 0; my < mcuY; ++my)
             for (int mx = 0; mx < mcuX; ++mx) {
                 avantMcu();
+                if (insuffisant)
+                    continue;
                 for (int i = 0; i < nombre; ++i) {
                     const ComposanteDecodee &c = *dans[std::size_t(i)];
                     for (int v = 0; v < c.v; ++v)
@@ -1083,6 +1117,7 @@ bool DecodeurHuitieme::DecodeBalayage(const std::vector<std::uint8_t> &o)
     // What is left of the data up to the next marker is padding.
     acc = 0;
     nBits = 0;
+    reels = 0;
     if (marqueur < 0) {
         for (;;) {
             const int octet = p.Octet();
@@ -1148,6 +1183,16 @@ QImage DecodeurHuitieme::Decode()
     return Sortie();
 }
 
+// Whether libjpeg's vector 2 x 2 inverse DCT gives what its plain C one
+// gives, which is what is done here: it takes the coefficients times their
+// quantizer, the columns' results and the pixels in 16 bits, saturated or
+// wrapped, where the C one masks the pixel to 10 bits. Only values no
+// encoder writes go beyond those bounds; such a file goes to libjpeg.
+bool DansLes16Bits(std::int64_t x)
+{
+    return x >= -32768 && x <= 32767;
+}
+
 QImage DecodeurHuitieme::Sortie()
 {
     const int l = (largeur + 7) / 8, h = (hauteur + 7) / 8;
@@ -1155,6 +1200,11 @@ QImage DecodeurHuitieme::Sortie()
     std::vector<std::vector<std::uint8_t>> plans;
     for (const ComposanteDecodee &c : comps) {
         const int *q = c.q;
+        // libjpeg keeps its quantizers in 16 bits, signed when built with
+        // its vector code: a 16-bit table's values from 32768 up are left
+        // to it.
+        if (std::any_of(q, q + 64, [](int v) { return v > 32767; }))
+            return {};
         std::vector<std::uint8_t> plan(std::size_t(l) * std::size_t(h));
         if (!c.toutesLesBandes) {
             for (int y = 0; y < h; ++y)
@@ -1172,6 +1222,9 @@ QImage DecodeurHuitieme::Sortie()
                     for (int col = 0; col < 8; ++col) {
                         if (col == 2 || col == 4 || col == 6)
                             continue;
+                        for (int ligne : {0, 8, 24, 40, 56})
+                            if (!DansLes16Bits(std::int64_t(e[ligne + col]) * q[ligne + col]))
+                                return {};
                         const std::int64_t z0 = std::int64_t(e[col]) * q[col];
                         const std::int64_t impair = std::int64_t(e[56 + col]) * q[56 + col] * c7
                                                     + std::int64_t(e[40 + col]) * q[40 + col] * c5
@@ -1180,6 +1233,8 @@ QImage DecodeurHuitieme::Sortie()
                         const std::int64_t pair = z0 * (1 << 15);
                         travail[0][col] = (pair + impair + (1 << 12)) >> 13;
                         travail[1][col] = (pair - impair + (1 << 12)) >> 13;
+                        if (!DansLes16Bits(travail[0][col]) || !DansLes16Bits(travail[1][col]))
+                            return {};
                     }
                     for (int r = 0; r < 2; ++r) {
                         const std::int64_t *w = travail[r];
@@ -1193,6 +1248,8 @@ QImage DecodeurHuitieme::Sortie()
                             if (x >= l)
                                 continue;
                             const std::int64_t v = ((s == 0 ? pair + impair : pair - impair) + (std::int64_t(1) << 19)) >> 20;
+                            if (v < -512 || v > 511)
+                                return {};
                             plan[std::size_t(y) * std::size_t(l) + std::size_t(x)] = std::uint8_t(LimiteIdct(int(v)));
                         }
                     }
