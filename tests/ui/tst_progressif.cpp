@@ -127,6 +127,8 @@ enum class Dommage {
     EnteteFaux,        // the last scan's header names no component of the frame
     OctetsEntreScans,  // stray bytes before the last scan
     DonneesDCFaussees, // bytes of the first DC scan's data overwritten
+    TableDCRefusee,    // the first DC table has a size category above 15
+    TableACRefusee,    // the last table, for a scan of finer coefficients only, has more codes than fit
 };
 
 } // namespace
@@ -224,6 +226,7 @@ void TstProgressif::fichiersAbimes_data()
     QTest::addColumn<QString>("message");  // "": whatever the whole file gives, in a large frame
 
     const QString premature = "Premature end of JPEG file";
+    const QString illisible = "Unable to read image data";
     for (const char *nom : {"cjpeg-420-reprises.jpg", "convert-420.jpg"}) {
         const QString n = nom;
         QTest::addRow("%s, cut after its first DC scan", nom) << n << Dommage::CoupeApresDC << premature;
@@ -235,6 +238,8 @@ void TstProgressif::fichiersAbimes_data()
         QTest::addRow("%s, last scan names no component", nom) << n << Dommage::EnteteFaux << QString();
         QTest::addRow("%s, stray bytes before the last scan", nom) << n << Dommage::OctetsEntreScans << QString();
         QTest::addRow("%s, first DC scan's data overwritten", nom) << n << Dommage::DonneesDCFaussees << QString();
+        QTest::addRow("%s, DC table the decoder refuses", nom) << n << Dommage::TableDCRefusee << illisible;
+        QTest::addRow("%s, unread scan's table the decoder refuses", nom) << n << Dommage::TableACRefusee << illisible;
     }
 }
 
@@ -289,6 +294,25 @@ void TstProgressif::fichiersAbimes()
         for (int i = balayages[0] + 200; i < balayages[0] + 600; ++i)
             octets[i] = char(0x5A ^ (i & 0x3F));
         break;
+    case Dommage::TableDCRefusee:
+        // The first segment's table is DC table 0: its first symbol, after
+        // the segment's length, the table's number and its 16 counts.
+        octets[octets.indexOf("\xFF\xC4") + 2 + 2 + 1 + 16] = char(16);
+        break;
+    case Dommage::TableACRefusee: {
+        // Every code of the last table made one bit long: the segment keeps
+        // its length.
+        const int table = octets.lastIndexOf("\xFF\xC4") + 4;
+        QVERIFY(std::uint8_t(octets[table]) >> 4 == 1);
+        int codes = 0;
+        for (int l = 1; l <= 16; ++l) {
+            codes += std::uint8_t(octets[table + l]);
+            octets[table + l] = 0;
+        }
+        QVERIFY(codes >= 2);
+        octets[table + 1] = char(codes);
+        break;
+    }
     }
     const QString chemin = dossier->filePath("abime.jpg");
     EcrisOctets(chemin, octets);
