@@ -7,7 +7,7 @@
 #   scripts/setup.sh --paquet   also what tests/paquet.sh checks the package with
 set -euo pipefail
 pkgs=(
-    build-essential cmake pkg-config
+    build-essential cmake pkg-config ninja-build lld
     qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-translations-l10n libgl-dev
     libgtest-dev googletest libjpeg-dev
     xvfb x11-utils
@@ -25,9 +25,13 @@ fi
 if [ "${1:-}" = "--windows" ]; then
     pkgs+=(mingw-w64 wine64 wine)
 fi
+# One query for every package (a process per package takes seconds on a busy
+# machine); it fails when it knows a package not at all, which is missing too.
+installed=" $({ dpkg-query -W -f='${Package}=${Status}\n' "${pkgs[@]}" 2>/dev/null || true; } |
+    sed -n 's/=install ok installed$//p' | tr '\n' ' ') "
 missing=()
 for p in "${pkgs[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    [[ $installed == *" $p "* ]] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
     sudo_cmd=""
