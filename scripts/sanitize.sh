@@ -31,8 +31,9 @@ for etape in $etapes; do
         ;;
     tsan)
         echo "== ThreadSanitizer: the background decode (build-tsan)"
-        cmake -S . -B build-tsan "${communes[@]}" -DQUORVEL_SANITIZE=thread
-        cmake --build build-tsan -j "$(nproc)" --target tst_prechargement
+        cmake -S . -B build-tsan "${communes[@]}" -DQUORVEL_SANITIZE=thread \
+            -DQUORVEL_TESTS_FENETRE=tst_prechargement
+        cmake --build build-tsan -j "$(nproc)" --target tests_fenetre
         # ThreadSanitizer's memory layout does not fit every randomised
         # address space of recent kernels: run without randomisation where
         # the system lets us.

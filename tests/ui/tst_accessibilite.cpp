@@ -14,6 +14,7 @@
 
 #include "fenetre_test.h"
 #include "outils.h"
+#include "principal.h"
 
 namespace {
 
@@ -153,5 +154,5 @@ void TestAccessibilite::imageNommeeParSonEntree()
     QCOMPARE(NomAccessible(fenetre->Image1), QStringLiteral("caf\u00E9.ppm"));
 }
 
-QTEST_MAIN(TestAccessibilite)
+QUORVEL_TEST_MAIN(TestAccessibilite)
 #include "tst_accessibilite.moc"

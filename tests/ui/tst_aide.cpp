@@ -23,6 +23,7 @@
 #include "ui/tform1.h"
 
 #include "fenetre_test.h"
+#include "principal.h"
 
 namespace {
 
@@ -407,5 +408,5 @@ void tst_Aide::commandesDeFormat()
         QVERIFY2(corps.contains(QLatin1Char('"') + etiquette->text() + QLatin1Char('"')), qPrintable(etiquette->text()));
 }
 
-QTEST_MAIN(tst_Aide)
+QUORVEL_TEST_MAIN(tst_Aide)
 #include "tst_aide.moc"

@@ -13,6 +13,7 @@
 
 #include "fenetre_test.h"
 #include "outils.h"
+#include "principal.h"
 
 // The size box's exit by Tab needs the keyboard focus.
 class TstBoiteStyle : public FenetreTest
@@ -113,5 +114,5 @@ void TstBoiteStyle::lignesDeQuinzePixels()
     boite->hidePopup();
 }
 
-QTEST_MAIN(TstBoiteStyle)
+QUORVEL_TEST_MAIN(TstBoiteStyle)
 #include "tst_boitestyle.moc"

@@ -14,6 +14,7 @@
 #include "ui/chargement.h"
 
 #include "outils.h"
+#include "principal.h"
 
 namespace {
 
@@ -355,5 +356,5 @@ void TstChargement::photoTournee()
     QVERIFY(ProcheDe(image.pixel(0, 771), Qt::blue));
 }
 
-QTEST_MAIN(TstChargement)
+QUORVEL_TEST_MAIN(TstChargement)
 #include "tst_chargement.moc"

@@ -20,6 +20,7 @@
 #include "ui/memo.h"
 
 #include "outils.h"
+#include "principal.h"
 
 namespace {
 
@@ -594,5 +595,5 @@ void TstControles::memoChangementsSansEdition()
     QCOMPARE(memo.Octets(), octets);
 }
 
-QTEST_MAIN(TstControles)
+QUORVEL_TEST_MAIN(TstControles)
 #include "tst_controles.moc"

@@ -19,6 +19,8 @@
 #include "ui/chargement.h"
 #include "ui/controles.h"
 
+#include "principal.h"
+
 namespace {
 
 // The pane's background: a colour that none of the pictures holds, so that
@@ -200,5 +202,5 @@ void TstCouleurs::chaqueDisposition()
     QVERIFY(dehors == fond);
 }
 
-QTEST_MAIN(TstCouleurs)
+QUORVEL_TEST_MAIN(TstCouleurs)
 #include "tst_couleurs.moc"

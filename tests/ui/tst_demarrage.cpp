@@ -32,6 +32,7 @@
 
 #include "fenetre_test.h"
 #include "outils.h"
+#include "principal.h"
 
 namespace {
 
@@ -537,5 +538,5 @@ void TestDemarrage::dialogueErreurGardeSesTextes()
     QCOMPARE(textesBoutons, (QStringList{QStringLiteral("&OK"), QStringLiteral("Cancel")}));
 }
 
-QTEST_MAIN(TestDemarrage)
+QUORVEL_TEST_MAIN(TestDemarrage)
 #include "tst_demarrage.moc"

@@ -20,6 +20,7 @@
 
 #include "fenetre_test.h"
 #include "outils.h"
+#include "principal.h"
 
 namespace {
 
@@ -266,5 +267,5 @@ void TstEncodages::grandCommentaire()
     QVERIFY(LisOctets(Chemin("image.ppm.txt")) == commentaire + "\xE9");
 }
 
-QTEST_MAIN(TstEncodages)
+QUORVEL_TEST_MAIN(TstEncodages)
 #include "tst_encodages.moc"

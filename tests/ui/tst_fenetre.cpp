@@ -23,6 +23,7 @@
 #include "ui/tform1.h"
 
 #include "fenetre_test.h"
+#include "principal.h"
 
 namespace {
 
@@ -431,5 +432,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFenetre)
+QUORVEL_TEST_MAIN(TstFenetre)
 #include "tst_fenetre.moc"

@@ -19,6 +19,7 @@
 
 #include "fenetre_test.h"
 #include "outils.h"
+#include "principal.h"
 
 namespace {
 
@@ -488,5 +489,5 @@ void TestFichier::parcoursComplet()
     }
 }
 
-QTEST_MAIN(TestFichier)
+QUORVEL_TEST_MAIN(TestFichier)
 #include "tst_fichier.moc"

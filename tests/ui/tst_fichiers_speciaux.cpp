@@ -26,6 +26,7 @@
 
 #include "fenetre_test.h"
 #include "outils.h"
+#include "principal.h"
 
 namespace {
 
@@ -314,5 +315,5 @@ void TstFichiersSpeciaux::ouvrirLaNarration()
     QCOMPARE(fenetre->DirectoryEditTravail->Directory(), Dossier());
 }
 
-QTEST_MAIN(TstFichiersSpeciaux)
+QUORVEL_TEST_MAIN(TstFichiersSpeciaux)
 #include "tst_fichiers_speciaux.moc"

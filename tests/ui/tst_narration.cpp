@@ -16,6 +16,7 @@
 
 #include "fenetre_test.h"
 #include "outils.h"
+#include "principal.h"
 
 namespace {
 
@@ -684,5 +685,5 @@ void TestNarration::dossierLuAChaqueFois()
     QCOMPARE(erreurs, QStringList());
 }
 
-QTEST_MAIN(TestNarration)
+QUORVEL_TEST_MAIN(TestNarration)
 #include "tst_narration.moc"

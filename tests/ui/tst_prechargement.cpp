@@ -30,6 +30,7 @@
 
 #include "fenetre_test.h"
 #include "outils.h"
+#include "principal.h"
 
 namespace {
 
@@ -604,5 +605,5 @@ void TestPrechargement::tubeNonLu()
 #endif
 }
 
-QTEST_MAIN(TestPrechargement)
+QUORVEL_TEST_MAIN(TestPrechargement)
 #include "tst_prechargement.moc"

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 
 #include "fenetre_test.h"
 #include "outils.h"
+#include "principal.h"
 
 // Each test builds its windows once the preferences file is as it wants;
 // none may raise an error.
@@ -41,7 +43,9 @@ private slots:
         EcrisOctets(images + "/a.png", "x");
         EcrisOctets(images + "/notes.txt", "x");
         // Not created: each test starts without it, and the first run makes it.
-        configuration = maison + QStringLiteral("/.config/tst_preferences");
+        // Its name is the program file's, less any extension.
+        configuration = maison + QStringLiteral("/.config/")
+                        + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
         fichier = configuration + QStringLiteral("/Préférences.txt");
     }
 
@@ -201,5 +205,5 @@ private:
     QString maison, images, configuration, fichier;
 };
 
-QTEST_MAIN(TstPreferences)
+QUORVEL_TEST_MAIN(TstPreferences)
 #include "tst_preferences.moc"

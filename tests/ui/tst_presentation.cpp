@@ -27,6 +27,7 @@
 
 #include "fenetre_test.h"
 #include "outils.h"
+#include "principal.h"
 
 namespace {
 
@@ -761,5 +762,5 @@ void TestPresentation::sansEntreesRienNeSePasse()
     QCOMPARE(erreurs, QStringList());
 }
 
-QTEST_MAIN(TestPresentation)
+QUORVEL_TEST_MAIN(TestPresentation)
 #include "tst_presentation.moc"
