@@ -86,8 +86,8 @@ private:
 void TstCouleurs::initTestCase()
 {
     QVERIFY(dossier.isValid());
-    const QString script = QFINDTESTDATA("images/fabrique.py");
-    QVERIFY2(!script.isEmpty(), "tests/ui/images/fabrique.py not found");
+    const QString script = QStringLiteral(QUORVEL_IMAGES_TESTS "/fabrique.py");
+    QVERIFY2(QFile::exists(script), "tests/ui/images/fabrique.py not found");
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     QVERIFY2(!python.isEmpty(), "python3 is needed to write the pictures (scripts/setup.sh installs it)");
     QProcess fabrique;

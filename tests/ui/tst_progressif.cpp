@@ -23,6 +23,7 @@
 #include "ui/jpeg.h"
 
 #include "outils.h"
+#include "principal.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ const QSize Ecran(2560, 1600);
 
 QString Fixture(const QString &nom)
 {
-    return QFINDTESTDATA("images/progressifs/" + nom);
+    return QStringLiteral(QUORVEL_IMAGES_TESTS "/progressifs/") + nom;
 }
 
 // The picture as the decoder makes it of the whole file, every scan
@@ -373,5 +374,5 @@ void TstProgressif::orientations()
              qPrintable(QString("mean %1, largest %2").arg(moyen).arg(plusGrand)));
 }
 
-QTEST_MAIN(TstProgressif)
+QUORVEL_TEST_MAIN(TstProgressif)
 #include "tst_progressif.moc"
