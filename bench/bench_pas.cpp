@@ -216,6 +216,9 @@ void PasSeul(benchmark::State &state, TForm1 *form, const std::string &entrees, 
     form->AppliqueDossierTravail(entrees);
     form->MemoDefinirNarration->SetOctets(liste);
     NarrationPos = std::max(0, nombre - 2 - int(state.max_iterations));
+    // The benchmark before may have left the button disabled at its last
+    // entry; the rule sets it again at the first step.
+    form->ButtonAvance->setEnabled(true);
     form->ButtonAvance->click();
     Regarde(200);
     for (auto _ : state) {
