@@ -179,23 +179,6 @@ Lecture LisParBlocs(const std::string &chemin, bool cote, const std::function<bo
 
 } // namespace
 
-Lecture LisFichierEntier(const std::string &chemin, std::string &contenu)
-{
-    std::string lu;
-    const Lecture lecture = LisParBlocs(chemin, false, [&lu](std::string_view bloc) {
-        lu.append(bloc);
-        return true;
-    });
-    if (lecture == Lecture::Ok)
-        contenu = std::move(lu);
-    return lecture;
-}
-
-Lecture LisFichierCote(const std::string &chemin, const std::function<bool(std::string_view)> &recoit)
-{
-    return LisParBlocs(chemin, true, recoit);
-}
-
 namespace {
 
 bool EcritToutHandle(HANDLE h, const std::string &octets)
@@ -420,23 +403,6 @@ Lecture LisParBlocs(const std::string &chemin, bool cote, const std::function<bo
 
 } // namespace
 
-Lecture LisFichierEntier(const std::string &chemin, std::string &contenu)
-{
-    std::string lu;
-    const Lecture lecture = LisParBlocs(chemin, false, [&lu](std::string_view bloc) {
-        lu.append(bloc);
-        return true;
-    });
-    if (lecture == Lecture::Ok)
-        contenu = std::move(lu);
-    return lecture;
-}
-
-Lecture LisFichierCote(const std::string &chemin, const std::function<bool(std::string_view)> &recoit)
-{
-    return LisParBlocs(chemin, true, recoit);
-}
-
 namespace {
 
 // The folder part of a path, delimiter included ("" for a bare name), and the
@@ -630,6 +596,24 @@ Ecriture RemplaceFichier(const std::string &chemin, const std::string &octets)
 }
 
 #endif
+
+// Both systems read through their own LisParBlocs.
+Lecture LisFichierEntier(const std::string &chemin, std::string &contenu)
+{
+    std::string lu;
+    const Lecture lecture = LisParBlocs(chemin, false, [&lu](std::string_view bloc) {
+        lu.append(bloc);
+        return true;
+    });
+    if (lecture == Lecture::Ok)
+        contenu = std::move(lu);
+    return lecture;
+}
+
+Lecture LisFichierCote(const std::string &chemin, const std::function<bool(std::string_view)> &recoit)
+{
+    return LisParBlocs(chemin, true, recoit);
+}
 
 void RemplaceFichierOuLeve(const std::string &chemin, const std::string &octets)
 {
