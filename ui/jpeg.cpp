@@ -113,19 +113,32 @@ std::int64_t NombreBlocs(const jpeg_decompress_struct &info)
     return blocs;
 }
 
+// The bound Qt's readers put on a picture's memory, in bytes.
+std::int64_t OctetsPermis()
+{
+    const std::int64_t mega = QImageReader::allocationLimit() > 0 ? QImageReader::allocationLimit() : 256;
+    return mega * 1024 * 1024;
+}
+
+// Starts a decompression of `v`'s device and reads its header; a fault
+// jumps back to the caller's setjmp. Progressive pictures keep every
+// coefficient while they decode: the same bound as for the pictures the
+// decoder makes.
+void LisEntete(Verification &v)
+{
+    jpeg_create_decompress(&v.info);
+    v.info.mem->max_memory_to_use = static_cast<long>(OctetsPermis());
+    v.info.src = &v.source;
+    jpeg_read_header(&v.info, TRUE);
+}
+
 // Everything that holds setjmp's context lives in `v`, so nothing with a
 // destructor is skipped by the jump.
 void Verifie(Verification &v, std::int64_t tailleFichier)
 {
     if (setjmp(v.retour) != 0)
         return;
-    jpeg_create_decompress(&v.info);
-    // Progressive pictures keep every coefficient while they decode: the
-    // same bound as for the pictures the decoder makes.
-    const std::int64_t mega = QImageReader::allocationLimit() > 0 ? QImageReader::allocationLimit() : 256;
-    v.info.mem->max_memory_to_use = static_cast<long>(mega * 1024 * 1024);
-    v.info.src = &v.source;
-    jpeg_read_header(&v.info, TRUE);
+    LisEntete(v);
     // The smallest Huffman code is one bit, and every block of a sequential
     // JPEG takes at least two; real pictures take tens of bytes a block. A
     // file under a byte a block is either a very flat picture, quick to go
@@ -496,11 +509,7 @@ void DecodeHuitieme(Verification &v)
 {
     if (setjmp(v.retour) != 0)
         return;
-    jpeg_create_decompress(&v.info);
-    const std::int64_t mega = QImageReader::allocationLimit() > 0 ? QImageReader::allocationLimit() : 256;
-    v.info.mem->max_memory_to_use = static_cast<long>(mega * 1024 * 1024);
-    v.info.src = &v.source;
-    jpeg_read_header(&v.info, TRUE);
+    LisEntete(v);
     const bool gris = v.info.jpeg_color_space == JCS_GRAYSCALE && v.info.num_components == 1;
     const bool couleur = (v.info.jpeg_color_space == JCS_YCbCr || v.info.jpeg_color_space == JCS_RGB)
                          && v.info.num_components == 3;
@@ -902,8 +911,7 @@ bool DecodeurHuitieme::LisTrameDecodee(const std::vector<std::uint8_t> &o)
         c.lignesBlocs = mcuY * c.v;
         octets += std::int64_t(c.pasBlocs) * c.lignesBlocs * (c.toutesLesBandes ? 64 : 1) * 2;
     }
-    const std::int64_t mega = QImageReader::allocationLimit() > 0 ? QImageReader::allocationLimit() : 256;
-    if (octets > mega * 1024 * 1024)
+    if (octets > OctetsPermis())
         return false;
     for (ComposanteDecodee &c : comps)
         c.coefs.assign(std::size_t(c.pasBlocs) * std::size_t(c.lignesBlocs) * (c.toutesLesBandes ? 64 : 1), 0);
