@@ -51,10 +51,19 @@ enum class Montre {
     ImageManquante,     // the missing-image text
 };
 
+// How the list editor or the working folder changes between two steps.
+enum class Edition {
+    TexteEdite,      // other bytes in the list editor
+    DossierChange,   // the working folder spelled otherwise
+    MemesOctets,     // the same bytes set again
+    TapeAnnule,      // a name typed, then undone
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Changement)
 Q_DECLARE_METATYPE(Montre)
+Q_DECLARE_METATYPE(Edition)
 
 namespace {
 
@@ -110,10 +119,8 @@ private slots:
     void fichierChange();
     void voisinIllisible_data();
     void voisinIllisible();
-    void contexteChange_data();
-    void contexteChange();
-    void memesOctets_data();
-    void memesOctets();
+    void listeChangee_data();
+    void listeChangee();
     void auPlusTrois();
     void pasPresses();
     void illisiblePresse();
@@ -342,52 +349,21 @@ void TestPrechargement::voisinIllisible()
     }
 }
 
-void TestPrechargement::contexteChange_data()
+void TestPrechargement::listeChangee_data()
 {
-    QTest::addColumn<bool>("dossier");  // true: the working folder changes; false: the narration text
-    QTest::newRow("narration text edited") << false;
-    QTest::newRow("working folder changed") << true;
+    QTest::addColumn<Edition>("edition");
+    QTest::addColumn<bool>("gardee");  // whether the picture decoded before still serves
+    QTest::newRow("narration text edited") << Edition::TexteEdite << false;
+    QTest::newRow("working folder changed") << Edition::DossierChange << false;
+    QTest::newRow("same bytes set again") << Edition::MemesOctets << true;
+    QTest::newRow("typed, then undone") << Edition::TapeAnnule << true;
 }
 
-void TestPrechargement::contexteChange()
+void TestPrechargement::listeChangee()
 {
-    QFETCH(bool, dossier);
+    QFETCH(Edition, edition);
+    QFETCH(bool, gardee);
 
-    EcrisPhoto(Chemin("a.jpg"), Qt::red);
-    EcrisPhoto(Chemin("b.jpg"), Qt::green);
-    Prepare("a.jpg\r\nb.jpg\r\n");
-    Clique("ButtonDebut");
-    QVERIFY(Prete("b.jpg"));
-    const QImage tenue = Tenue("b.jpg");
-
-    if (dossier) {
-        // The same names in another folder, and the same path spelled
-        // differently (a trailing delimiter): either way a new folder.
-        fenetre->DirectoryEditTravail->SetDirectory(Dossier() + "/");
-    } else {
-        fenetre->MemoDefinirNarration->SetOctets("a.jpg\r\nb.jpg\r\nc.jpg\r\n");
-    }
-    Clique("ButtonAvance");
-    QCOMPARE(erreurs, QStringList());
-    QCOMPARE(fenetre->LabelGauche->text(), QString("b.jpg"));
-    const QImage vue = fenetre->Image1->Picture();
-    QVERIFY(vue.cacheKey() != tenue.cacheKey());
-    QVERIFY(vue == tenue);
-}
-
-void TestPrechargement::memesOctets_data()
-{
-    QTest::addColumn<bool>("tape");  // true: typed and undone; false: the same bytes set again
-    QTest::newRow("same bytes set again") << false;
-    QTest::newRow("typed, then undone") << true;
-}
-
-void TestPrechargement::memesOctets()
-{
-    QFETCH(bool, tape);
-
-    // The list editor changed and came back to the same bytes: what was
-    // decoded for them still serves.
     EcrisPhoto(Chemin("a.jpg"), Qt::red);
     EcrisPhoto(Chemin("b.jpg"), Qt::green);
     Prepare("a.jpg\r\nb.jpg\r\n");
@@ -396,18 +372,38 @@ void TestPrechargement::memesOctets()
     const QImage tenue = Tenue("b.jpg");
 
     TMemo *editeur = fenetre->MemoDefinirNarration;
-    if (tape) {
+    switch (edition) {
+    case Edition::TexteEdite:
+        editeur->SetOctets("a.jpg\r\nb.jpg\r\nc.jpg\r\n");
+        break;
+    case Edition::DossierChange:
+        // The same names in another folder, and the same path spelled
+        // differently (a trailing delimiter): either way a new folder.
+        fenetre->DirectoryEditTravail->SetDirectory(Dossier() + "/");
+        break;
+    case Edition::MemesOctets:
+        editeur->SetOctets("a.jpg\r\nb.jpg\r\n");
+        break;
+    case Edition::TapeAnnule:
         editeur->moveCursor(QTextCursor::End);
         QTest::keyClicks(editeur, "c.jpg");
         QCOMPARE(editeur->Octets(), std::string("a.jpg\r\nb.jpg\r\nc.jpg"));
         editeur->undo();
-    } else {
-        editeur->SetOctets("a.jpg\r\nb.jpg\r\n");
+        break;
     }
     Clique("ButtonAvance");
     QCOMPARE(erreurs, QStringList());
     QCOMPARE(fenetre->LabelGauche->text(), QString("b.jpg"));
-    QCOMPARE(fenetre->Image1->Picture().cacheKey(), tenue.cacheKey());
+    const QImage vue = fenetre->Image1->Picture();
+    if (gardee) {
+        // The list came back to the same bytes: what was decoded for them
+        // still serves.
+        QCOMPARE(vue.cacheKey(), tenue.cacheKey());
+    } else {
+        // Decoded again, to the same picture.
+        QVERIFY(vue.cacheKey() != tenue.cacheKey());
+        QVERIFY(vue == tenue);
+    }
 }
 
 void TestPrechargement::auPlusTrois()

@@ -49,10 +49,12 @@ QImage DecodeEntier(const QString &chemin, QSize taille)
 }
 
 // Per channel over the whole picture: the mean and the largest |a - b|.
-void Ecarts(const QImage &a, const QImage &b, double &moyen, int &plusGrand)
+// Whether two pictures of one size are within a mean difference of 2 per
+// channel and a largest of 16; `detail` gives both figures.
+bool Proches(const QImage &a, const QImage &b, QString &detail)
 {
     double somme = 0;
-    plusGrand = 0;
+    int plusGrand = 0;
     for (int y = 0; y < a.height(); ++y) {
         const auto *la = reinterpret_cast<const QRgb *>(a.constScanLine(y));
         const auto *lb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
@@ -65,7 +67,9 @@ void Ecarts(const QImage &a, const QImage &b, double &moyen, int &plusGrand)
             }
         }
     }
-    moyen = somme / (3.0 * a.width() * a.height());
+    const double moyen = somme / (3.0 * a.width() * a.height());
+    detail = QString("mean %1, largest %2").arg(moyen).arg(plusGrand);
+    return moyen <= 2.0 && plusGrand <= 16;
 }
 
 // The bytes of the reduced file, or empty when the whole file is decoded.
@@ -198,11 +202,8 @@ void TstProgressif::memesPixels()
     QCOMPARE(image.format(), QImage::Format_RGB32);
     const QImage entier = DecodeEntier(chemin, attendue);
     QCOMPARE(entier.size(), attendue);
-    double moyen = 0;
-    int plusGrand = 0;
-    Ecarts(image, entier, moyen, plusGrand);
-    QVERIFY2(moyen <= 2.0 && plusGrand <= 16,
-             qPrintable(QString("mean %1, largest %2").arg(moyen).arg(plusGrand)));
+    QString detail;
+    QVERIFY2(Proches(image, entier, detail), qPrintable(detail));
 
     // The reduced file leaves out most of the picture data, and is what
     // was drawn: at an eighth it needs no further scaling here.
@@ -367,11 +368,8 @@ void TstProgressif::orientations()
     lecteur.setScaledSize(QSize(640, 40));
     const QImage entier = lecteur.read().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(entier.size(), attendue);
-    double moyen = 0;
-    int plusGrand = 0;
-    Ecarts(image, entier, moyen, plusGrand);
-    QVERIFY2(moyen <= 2.0 && plusGrand <= 16,
-             qPrintable(QString("mean %1, largest %2").arg(moyen).arg(plusGrand)));
+    QString detail;
+    QVERIFY2(Proches(image, entier, detail), qPrintable(detail));
 }
 
 QUORVEL_TEST_MAIN(TstProgressif)
