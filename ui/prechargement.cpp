@@ -155,21 +155,10 @@ Prechargement::~Prechargement()
     pool.waitForDone();
 }
 
-void Prechargement::DefinisContexte(const std::string &nouveauTexte, const std::string &nouveauDossier)
-{
-    if (!version && nouveauTexte == texte && nouveauDossier == dossier)
-        return;
-    texte = nouveauTexte;
-    version.reset();
-    dossier = nouveauDossier;
-    Retiens({});
-}
-
 void Prechargement::DefinisContexte(std::uint64_t nouvelleVersion, const std::string &nouveauDossier)
 {
     if (version == nouvelleVersion && nouveauDossier == dossier)
         return;
-    texte.clear();
     version = nouvelleVersion;
     dossier = nouveauDossier;
     Retiens({});

@@ -31,12 +31,10 @@ public:
     // Decodes not yet begun are dropped; the one under way is waited for.
     ~Prechargement() override;
 
-    // The narration text and working folder the pictures belong to: when
-    // either differs from the previous call, every picture is dropped.
-    void DefinisContexte(const std::string &texte, const std::string &dossier);
-    // The same with the text known by a number that changes with every edit
-    // of it, so that a long narration is not compared at every step. Either
-    // form of the context differs from the other.
+    // The narration text, known by a number that changes with every edit of
+    // it (so that a long narration is not compared at every step), and the
+    // working folder the pictures belong to: when either differs from the
+    // previous call, every picture is dropped.
     void DefinisContexte(std::uint64_t version, const std::string &dossier);
 
     // Keeps only the pictures of these paths; a decode of any other path is
@@ -83,7 +81,6 @@ public:
 private:
     struct Etat;  // shared with the worker, which may outlive a call
     std::shared_ptr<Etat> etat;
-    std::string texte;
     std::optional<std::uint64_t> version;
     std::string dossier;
     QThreadPool pool;
