@@ -325,13 +325,22 @@ bool LisBalayage(const std::vector<int> &o, const std::vector<Composante> &compo
         return false;
     utile = dc;
     std::vector<int> vus;
+    // libjpeg files the scan's n-th component at position n, but looks a
+    // component up as free at its position in the frame: a scan naming the
+    // components in some other orders (1, 3, 2) is refused there, and so
+    // it goes to libjpeg whole.
+    std::vector<bool> pris(composantes.size(), false);
     for (int c = 0; c < nombre; ++c) {
         const int id = o[1 + 2 * c];
-        const auto composante = std::find_if(composantes.begin(), composantes.end(),
-                                             [id](const Composante &k) { return k.id == id; });
-        if (composante == composantes.end() || std::find(vus.begin(), vus.end(), id) != vus.end())
+        std::size_t place = 0;
+        while (place < composantes.size() && (composantes[place].id != id || pris[place]))
+            ++place;
+        if (place == composantes.size() || std::find(vus.begin(), vus.end(), id) != vus.end())
             return false;
+        if (std::size_t(c) < pris.size())
+            pris[std::size_t(c)] = true;
         vus.push_back(id);
+        const Composante *composante = &composantes[place];
         const int dcTable = o[2 + 2 * c] >> 4, acTable = o[2 + 2 * c] & 15;
         // A DC refinement carries raw bits and needs no table.
         if (dc && ah == 0 && (dcTable > 3 || !tablesDC[dcTable]))
@@ -364,6 +373,7 @@ std::vector<Morceau> MorceauxDuHuitieme(QIODevice &fichier)
 
     std::vector<Composante> composantes;
     bool tablesDC[4] = {}, tablesAC[4] = {};
+    bool balayageGarde = false;
     // The marker that ended a scan's data, already read.
     int codeSuivant = -1;
     qint64 debutSuivant = 0;
@@ -384,7 +394,8 @@ std::vector<Morceau> MorceauxDuHuitieme(QIODevice &fichier)
         }
         if (code == 0xD9) {
             garde(debut, p.Position());
-            return composantes.empty() ? std::vector<Morceau>() : morceaux;
+            // Without any scan kept, libjpeg would find no scan at all.
+            return composantes.empty() || !balayageGarde ? std::vector<Morceau>() : morceaux;
         }
         const bool entete = code == 0xC2 || code == 0xC4 || code == 0xDA;
         const bool autre = code == 0xDB || code == 0xDD || code == 0xFE || (code >= 0xE0 && code <= 0xEF);
@@ -446,6 +457,7 @@ std::vector<Morceau> MorceauxDuHuitieme(QIODevice &fichier)
         }
         if (utile)
             garde(debut, debutSuivant);
+        balayageGarde = balayageGarde || utile;
     }
     return {};
 }

@@ -134,6 +134,7 @@ enum class Dommage {
     DonneesDCFaussees, // bytes of the first DC scan's data overwritten
     TableDCRefusee,    // the first DC table has a size category above 15
     TableACRefusee,    // the last table, for a scan of finer coefficients only, has more codes than fit
+    OrdreRefuse,       // a later scan names its components 1, 3, 2, which the decoder refuses
 };
 
 } // namespace
@@ -242,6 +243,7 @@ void TstProgressif::fichiersAbimes_data()
         QTest::addRow("%s, first DC scan's data overwritten", nom) << n << Dommage::DonneesDCFaussees << QString();
         QTest::addRow("%s, DC table the decoder refuses", nom) << n << Dommage::TableDCRefusee << illisible;
         QTest::addRow("%s, unread scan's table the decoder refuses", nom) << n << Dommage::TableACRefusee << illisible;
+        QTest::addRow("%s, components of a scan in an order the decoder refuses", nom) << n << Dommage::OrdreRefuse << illisible;
     }
 }
 
@@ -313,6 +315,15 @@ void TstProgressif::fichiersAbimes()
         }
         QVERIFY(codes >= 2);
         octets[table + 1] = char(codes);
+        break;
+    }
+    case Dommage::OrdreRefuse: {
+        // The DC refinement, past the header the decoder checks first.
+        const auto refinement = std::find_if(balayages.begin() + 1, balayages.end(),
+                                             [&](int debut) { return octets[debut + 4] == 3; });
+        QVERIFY(refinement != balayages.end());
+        std::swap(octets[*refinement + 7], octets[*refinement + 9]);
+        std::swap(octets[*refinement + 8], octets[*refinement + 10]);
         break;
     }
     }
