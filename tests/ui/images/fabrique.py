@@ -45,14 +45,14 @@ def morceau(genre, donnees):
 
 def emballe_bits(valeurs, bits):
     """Packs samples of 1, 2 or 4 bits, leftmost sample in the high bits."""
-    octets = bytearray()
     par_octet = 8 // bits
-    for i in range(0, len(valeurs), par_octet):
-        o = 0
-        groupe = valeurs[i:i + par_octet]
-        for j, v in enumerate(groupe):
-            o |= v << (8 - bits * (j + 1))
-        octets.append(o)
+    n = -(-len(valeurs) // par_octet)
+    valeurs = list(valeurs) + [0] * (n * par_octet - len(valeurs))
+    # One pass per place in the byte: a loop per sample is slow in Python.
+    octets = [0] * n
+    for j in range(par_octet):
+        decalage = 8 - bits * (j + 1)
+        octets = [o | v << decalage for o, v in zip(octets, valeurs[j::par_octet])]
     return bytes(octets)
 
 
@@ -112,6 +112,25 @@ def cases(x, y, cote, n):
     return (x // cote + y // cote) % n
 
 
+def periodique(ligne, periode):
+    """ligne(y), for rows that repeat every periode rows (the cells'
+    pattern), each computed once: pure Python is slow per pixel."""
+    vues = {}
+
+    def rangee(y):
+        cle = y % periode
+        if cle not in vues:
+            vues[cle] = ligne(y)
+        return vues[cle]
+    return rangee
+
+
+def ecris_rangees(f, hauteur, ligne, periode):
+    rangee = periodique(ligne, periode)
+    for y in range(hauteur):
+        f.write(rangee(y))
+
+
 def pngs(dossier):
     L, H = 1400, 300
 
@@ -125,36 +144,38 @@ def pngs(dossier):
     for bits in (1, 2, 4, 8):
         n = 1 << bits
         png(chemin("png-palette-%d-bits.png" % bits), L, H, 3, bits,
-            lambda y, n=n: [cases(x, y, 3, n) for x in range(L)], plte=palette(n))
+            periodique(lambda y, n=n: [cases(x, y, 3, n) for x in range(L)], 3 * n), plte=palette(n))
     # Indexed with transparency: entry 1 clear, entry 2 half transparent.
     png(chemin("png-palette-8-bits-transparente.png"), L, H, 3, 8,
-        lambda y: [cases(x, y, 3, 4) for x in range(L)], plte=palette(4), trns=bytes([255, 0, 128, 255]))
+        periodique(lambda y: [cases(x, y, 3, 4) for x in range(L)], 12), plte=palette(4), trns=bytes([255, 0, 128, 255]))
     for bits in (1, 2, 4, 8):
         maxi = (1 << bits) - 1
         png(chemin("png-gris-%d-bits.png" % bits), L, H, 0, bits,
-            lambda y, maxi=maxi: [maxi if cases(x, y, 3, 2) else (x * maxi // L) // 3 for x in range(L)])
+            periodique(lambda y, maxi=maxi: [maxi if cases(x, y, 3, 2) else (x * maxi // L) // 3 for x in range(L)], 6))
     png(chemin("png-gris-16-bits.png"), L, H, 0, 16,
         lambda y: [(x * 47 + y * 331) % 65536 if cases(x, y, 4, 2) else 60000 for x in range(L)])
     png(chemin("png-gris-alpha-8-bits.png"), L, H, 4, 8,
-        lambda y: [v for x in range(L) for v in ((40, 255) if cases(x, y, 3, 2) else (255, 0))])
+        periodique(lambda y: [v for x in range(L) for v in ((40, 255) if cases(x, y, 3, 2) else (255, 0))], 6))
     png(chemin("png-gris-alpha-16-bits.png"), L, H, 4, 16,
-        lambda y: [v for x in range(L) for v in ((9000, 65535) if cases(x, y, 3, 2) else (65535, 0))])
+        periodique(lambda y: [v for x in range(L) for v in ((9000, 65535) if cases(x, y, 3, 2) else (65535, 0))], 6))
     png(chemin("png-rvb-8-bits.png"), L, H, 2, 8,
-        lambda y: [v for x in range(L) for v in (ROUGE if cases(x, y, 3, 2) else BLEU)])
+        periodique(lambda y: [v for x in range(L) for v in (ROUGE if cases(x, y, 3, 2) else BLEU)], 6))
     png(chemin("png-rvb-16-bits.png"), L, H, 2, 16,
-        lambda y: [v * 257 for x in range(L) for v in (JAUNE if cases(x, y, 3, 2) else BLEU)])
+        periodique(lambda y: [v * 257 for x in range(L) for v in (JAUNE if cases(x, y, 3, 2) else BLEU)], 6))
     # Red with fully transparent green between: a mix that ignores alpha
     # turns the edges olive.
     png(chemin("png-rvba-8-bits.png"), L, H, 6, 8,
-        lambda y: [v for x in range(L) for v in ((255, 0, 0, 255) if cases(x, y, 4, 2) else (0, 255, 0, 0))])
+        periodique(lambda y: [v for x in range(L) for v in ((255, 0, 0, 255) if cases(x, y, 4, 2) else (0, 255, 0, 0))],
+                   8))
     png(chemin("png-rvba-16-bits.png"), L, H, 6, 16,
-        lambda y: [v for x in range(L)
-                   for v in ((65535, 0, 0, 65535) if cases(x, y, 4, 2) else (0, 65535, 0, 0))])
+        periodique(lambda y: [v for x in range(L)
+                              for v in ((65535, 0, 0, 65535) if cases(x, y, 4, 2) else (0, 65535, 0, 0))], 8))
     png(chemin("png-rvba-entrelace.png"), L, H, 6, 8,
-        lambda y: [v for x in range(L) for v in ((255, 0, 0, 255) if cases(x, y, 3, 2) else (0, 255, 0, 0))],
-        entrelace=True)
+        periodique(lambda y: [v for x in range(L) for v in ((255, 0, 0, 255) if cases(x, y, 3, 2) else (0, 255, 0, 0))],
+                   6), entrelace=True)
     png(chemin("png-palette-entrelace.png"), L, H, 3, 8,
-        lambda y: [cases(x, y, 3, 16) for x in range(L)], plte=palette(16), entrelace=True)
+        periodique(lambda y: [cases(x, y, 3, 16) for x in range(L)], 48), plte=palette(16),
+        entrelace=True)
 
 
 # ---------------------------------------------------------------------------
@@ -190,8 +211,8 @@ def bmps(dossier):
     for bits in (1, 4, 8):
         n = 1 << bits
         bmp(chemin("bmp-palette-%d-bits.bmp" % bits), L, H, bits,
-            lambda y, n=n, bits=bits: (emballe_bits([cases(x, y, 3, n) for x in range(L)], bits) if bits < 8
-                                       else bytes(cases(x, y, 3, n) for x in range(L))),
+            periodique(lambda y, n=n, bits=bits: (emballe_bits([cases(x, y, 3, n) for x in range(L)], bits) if bits < 8
+                                                  else bytes(cases(x, y, 3, n) for x in range(L))), 3 * n),
             plte=palette(n))
 
     def rvb555(c):
@@ -199,16 +220,17 @@ def bmps(dossier):
         return struct.pack("<H", (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3))
 
     bmp(chemin("bmp-16-bits.bmp"), L, H, 16,
-        lambda y: b"".join(rvb555(ROUGE if cases(x, y, 3, 2) else BLEU) for x in range(L)))
+        periodique(lambda y: b"".join(rvb555(ROUGE if cases(x, y, 3, 2) else BLEU) for x in range(L)), 6))
     bmp(chemin("bmp-24-bits.bmp"), L, H, 24,
-        lambda y: b"".join(bytes(reversed(JAUNE if cases(x, y, 3, 2) else BLEU)) for x in range(L)))
+        periodique(lambda y: b"".join(bytes(reversed(JAUNE if cases(x, y, 3, 2) else BLEU)) for x in range(L)), 6))
     bmp(chemin("bmp-32-bits.bmp"), L, H, 32,
-        lambda y: b"".join(bytes(reversed(ROUGE if cases(x, y, 3, 2) else VERT)) + b"\0" for x in range(L)))
+        periodique(lambda y: b"".join(bytes(reversed(ROUGE if cases(x, y, 3, 2) else VERT)) + b"\0" for x in range(L)),
+                   6))
     # 32 bits with an alpha channel, as editors write a picture with
     # transparent parts.
     bmp(chemin("bmp-32-bits-alpha.bmp"), L, H, 32,
-        lambda y: b"".join(bytes((0, 0, 255, 255)) if cases(x, y, 4, 2) else bytes((0, 255, 0, 0))
-                           for x in range(L)),
+        periodique(lambda y: b"".join(bytes((0, 0, 255, 255)) if cases(x, y, 4, 2) else bytes((0, 255, 0, 0))
+                                      for x in range(L)), 8),
         masques=(0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000))
 
 
@@ -226,42 +248,39 @@ def pnms(dossier):
     with open(chemin("pbm-ascii.pbm"), "w") as f:
         # Bits apart, lines under 70 characters, as ImageMagick writes them.
         f.write("P1\n# made by fabrique.py\n%d %d\n" % (L, H))
-        for y in range(H):
+        def pbm(y):
             bits = [str(noir(x, y)) for x in range(L)]
-            f.write("\n".join(" ".join(bits[i:i + 32]) for i in range(0, L, 32)) + "\n")
+            return "\n".join(" ".join(bits[i:i + 32]) for i in range(0, L, 32)) + "\n"
+        ecris_rangees(f, H, pbm, 6)
     with open(chemin("pbm-binaire.pbm"), "wb") as f:
         f.write(b"P4\n%d %d\n" % (L, H))
-        for y in range(H):
-            f.write(emballe_bits([noir(x, y) for x in range(L)], 1))
+        ecris_rangees(f, H, lambda y: emballe_bits([noir(x, y) for x in range(L)], 1), 6)
     with open(chemin("pgm-binaire.pgm"), "wb") as f:
         f.write(b"P5\n%d %d\n255\n" % (L, H))
-        for y in range(H):
-            f.write(bytes(230 if cases(x, y, 3, 2) else (x * 97 // L) for x in range(L)))
+        ecris_rangees(f, H, lambda y: bytes(230 if cases(x, y, 3, 2) else (x * 97 // L) for x in range(L)), 6)
     with open(chemin("pgm-16-bits.pgm"), "wb") as f:
         f.write(b"P5\n%d %d\n65535\n" % (L, H))
-        for y in range(H):
-            f.write(struct.pack(">%dH" % L, *(64000 if cases(x, y, 3, 2) else x * 40 for x in range(L))))
+        ecris_rangees(f, H, lambda y: struct.pack(">%dH" % L, *(64000 if cases(x, y, 3, 2) else x * 40 for x in range(L))),
+                      6)
     with open(chemin("pgm-ascii.pgm"), "w") as f:
         f.write("P2\n%d %d\n15\n" % (L, H))
-        for y in range(H):
-            f.write(" ".join(str(15 if cases(x, y, 3, 2) else 3) for x in range(L)) + "\n")
+        ecris_rangees(f, H, lambda y: " ".join(str(15 if cases(x, y, 3, 2) else 3) for x in range(L)) + "\n", 6)
     with open(chemin("ppm-binaire.ppm"), "wb") as f:
         f.write(b"P6\n%d %d\n255\n" % (L, H))
-        for y in range(H):
-            f.write(b"".join(bytes(ROUGE if cases(x, y, 3, 2) else VERT) for x in range(L)))
+        ecris_rangees(f, H, lambda y: b"".join(bytes(ROUGE if cases(x, y, 3, 2) else VERT) for x in range(L)), 6)
     with open(chemin("ppm-ascii.ppm"), "w") as f:
         f.write("P3\n%d %d\n255\n" % (L, H))
-        for y in range(H):
-            f.write(" ".join("%d %d %d" % (BLEU if cases(x, y, 3, 2) else JAUNE) for x in range(L)) + "\n")
+        ecris_rangees(f, H, lambda y: " ".join("%d %d %d" % (BLEU if cases(x, y, 3, 2) else JAUNE) for x in range(L)) + "\n",
+                      6)
 
     # XPM with four colours and a transparent one.
     symboles = {0: ".", 1: "r", 2: "b", 3: "j", 4: "v"}
     with open(chemin("xpm-couleurs.xpm"), "w") as f:
         f.write('/* XPM */\nstatic char *image[] = {\n"%d %d 5 1",\n' % (L, H))
         f.write('". c None",\n"r c #FF0000",\n"b c #1E3CFF",\n"j c #FFDC00",\n"v c #00C800",\n')
+        rangee = periodique(lambda y: '"' + "".join(symboles[cases(x, y, 3, 5)] for x in range(L)) + '"', 15)
         for y in range(H):
-            f.write('"' + "".join(symboles[cases(x, y, 3, 5)] for x in range(L)) + '"'
-                    + (",\n" if y + 1 < H else "\n"))
+            f.write(rangee(y) + (",\n" if y + 1 < H else "\n"))
         f.write("};\n")
 
 
@@ -274,7 +293,7 @@ def icones(dossier):
         return os.path.join(dossier, nom)
 
     L, H = 1000, 900
-    dedans = png(None, L, H, 3, 4, lambda y: [cases(x, y, 3, 16) for x in range(L)], plte=palette(16),
+    dedans = png(None, L, H, 3, 4, periodique(lambda y: [cases(x, y, 3, 16) for x in range(L)], 48), plte=palette(16),
                  trns=bytes([255, 0] + [255] * 14))
     for nom, genre in (("icone.ico", 1), ("curseur.cur", 2)):
         # Width and height 0 stand for "256 or more"; CUR keeps its hot spot
@@ -285,7 +304,7 @@ def icones(dossier):
             f.write(struct.pack("<HHH", 0, genre, 1) + entree + dedans)
 
     cote = 1024
-    grande = png(None, cote, cote, 3, 1, lambda y: [cases(x, y, 3, 2) for x in range(cote)],
+    grande = png(None, cote, cote, 3, 1, periodique(lambda y: [cases(x, y, 3, 2) for x in range(cote)], 6),
                  plte=[ROUGE, BLEU])
     bloc = b"ic10" + struct.pack(">I", 8 + len(grande)) + grande
     with open(chemin("icone.icns"), "wb") as f:
