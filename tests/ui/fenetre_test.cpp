@@ -123,3 +123,7 @@ void FenetreTest::cleanupTestCase()
     fenetre.reset();
     DefinisGestionnaireErreur(nullptr);
 }
+
+// Compiled here rather than in a file of its own: one compile of the
+// fixture's headers fewer.
+#include "moc_fenetre_test.cpp"

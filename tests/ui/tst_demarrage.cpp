@@ -37,7 +37,7 @@
 namespace {
 
 // Everything "Ouvrir la narration" may change, as the user sees it.
-struct Etat
+struct EtatOuverture
 {
     QString dossier, fichier, titre, nomImage, onglet;
     std::string texte;
@@ -46,7 +46,7 @@ struct Etat
     QSize image;
     QStringList erreurs;
 
-    bool operator==(const Etat &autre) const
+    bool operator==(const EtatOuverture &autre) const
     {
         return dossier == autre.dossier && fichier == autre.fichier && titre == autre.titre
                && nomImage == autre.nomImage && onglet == autre.onglet && texte == autre.texte
@@ -55,9 +55,9 @@ struct Etat
     }
 };
 
-Etat EtatDe(const TForm1 &f, const QStringList &erreurs)
+EtatOuverture EtatDe(const TForm1 &f, const QStringList &erreurs)
 {
-    Etat e;
+    EtatOuverture e;
     e.dossier = f.DirectoryEditTravail->Directory();
     e.fichier = f.FileNameEditFichierOuvrir->FileName();
     e.titre = f.windowTitle();
@@ -73,7 +73,7 @@ Etat EtatDe(const TForm1 &f, const QStringList &erreurs)
     return e;
 }
 
-QString Decrit(const Etat &e)
+QString Decrit(const EtatOuverture &e)
 {
     return QStringLiteral("dossier %1 | fichier %2 | titre %3 | image %4 %5x%6 | onglet %7 | "
                           "position %8 | listées %9 | texte %10 | erreurs %11")
@@ -244,7 +244,7 @@ void TestDemarrage::argumentOuvreCommeLeBouton()
     QFETCH(Issue, issue);
     const QStringList arguments{QStringLiteral("Quorvel"), chemin};
 
-    Etat parArgument;
+    EtatOuverture parArgument;
     {
         TForm1 fenetre;
         OuvreNarrationArgument(fenetre, arguments);
@@ -252,7 +252,7 @@ void TestDemarrage::argumentOuvreCommeLeBouton()
     }
     erreurs.clear();
     NarrationPos = 0;
-    Etat auDemarrage;
+    EtatOuverture auDemarrage;
     {
         Demarrage demarrage(arguments);
         TForm1 fenetre(nullptr, MontageFenetre::FichierDabord);
@@ -275,7 +275,7 @@ void TestDemarrage::argumentOuvreCommeLeBouton()
         fenetre.PageControl1->setCurrentWidget(fenetre.TSFichier);
         fenetre.show();
         if (!QTest::qWaitForWindowExposed(&fenetre))
-            return Etat();
+            return EtatOuverture();
         // Key by key, accented letters included.
         for (const QChar c : chemin)
             QTest::sendKeyEvent(QTest::Click, fenetre.FileNameEditFichierOuvrir->Edit(), Qt::Key_unknown,
@@ -283,10 +283,10 @@ void TestDemarrage::argumentOuvreCommeLeBouton()
         QTest::mouseClick(fenetre.ButtonChargeFichier, Qt::LeftButton);
         return EtatDe(fenetre, erreurs);
     };
-    const Etat clic = parBouton(false);
+    const EtatOuverture clic = parBouton(false);
     QVERIFY2(parArgument == clic,
              qPrintable(QStringLiteral("argument: %1\nbutton:   %2").arg(Decrit(parArgument), Decrit(clic))));
-    const Etat clicTraduit = parBouton(true);
+    const EtatOuverture clicTraduit = parBouton(true);
     QVERIFY2(auDemarrage == clicTraduit,
              qPrintable(QStringLiteral("start-up: %1\nbutton:   %2").arg(Decrit(auDemarrage), Decrit(clicTraduit))));
     QCOMPARE(parArgument.fichier, chemin);
@@ -419,7 +419,7 @@ void TestDemarrage::autresArgumentsNeChangentRien()
 {
     QFETCH(QStringList, arguments);
     TForm1 fenetre;
-    const Etat avant = EtatDe(fenetre, erreurs);
+    const EtatOuverture avant = EtatDe(fenetre, erreurs);
     OuvreNarrationArgument(fenetre, arguments);
     QVERIFY(EtatDe(fenetre, erreurs) == avant);
     QCOMPARE(fenetre.windowTitle(), QStringLiteral("Palimbo"));

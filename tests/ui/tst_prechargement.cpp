@@ -45,7 +45,7 @@ enum class Changement {
 };
 
 // What the step to that entry then shows.
-enum class Montre {
+enum class Affichage {
     NouvelleImage,      // the file as it is now
     ErreurDuDecodeur,   // the decoder's message; the previous entry stays
     ImageManquante,     // the missing-image text
@@ -62,7 +62,7 @@ enum class Edition {
 } // namespace
 
 Q_DECLARE_METATYPE(Changement)
-Q_DECLARE_METATYPE(Montre)
+Q_DECLARE_METATYPE(Affichage)
 Q_DECLARE_METATYPE(Edition)
 
 namespace {
@@ -190,23 +190,23 @@ void TestPrechargement::fichierChange_data()
 {
     QTest::addColumn<Changement>("changement");
     QTest::addColumn<bool>("memesAttributs");  // the change keeps size and modification time, to the nanosecond
-    QTest::addColumn<Montre>("montre");
+    QTest::addColumn<Affichage>("montre");
 
-    QTest::newRow("other picture, other size") << Changement::Taille << false << Montre::NouvelleImage;
-    QTest::newRow("same size, other modification time") << Changement::Date << false << Montre::NouvelleImage;
+    QTest::newRow("other picture, other size") << Changement::Taille << false << Affichage::NouvelleImage;
+    QTest::newRow("same size, other modification time") << Changement::Date << false << Affichage::NouvelleImage;
     QTest::newRow("same size and time, rewritten in place")
-            << Changement::SurPlace << true << Montre::NouvelleImage;
+            << Changement::SurPlace << true << Affichage::NouvelleImage;
     QTest::newRow("same size and time, another file renamed over it")
-            << Changement::Renomme << true << Montre::NouvelleImage;
-    QTest::newRow("no longer decodable") << Changement::Abime << false << Montre::ErreurDuDecodeur;
-    QTest::newRow("removed") << Changement::Supprime << false << Montre::ImageManquante;
+            << Changement::Renomme << true << Affichage::NouvelleImage;
+    QTest::newRow("no longer decodable") << Changement::Abime << false << Affichage::ErreurDuDecodeur;
+    QTest::newRow("removed") << Changement::Supprime << false << Affichage::ImageManquante;
 }
 
 void TestPrechargement::fichierChange()
 {
     QFETCH(Changement, changement);
     QFETCH(bool, memesAttributs);
-    QFETCH(Montre, montre);
+    QFETCH(Affichage, montre);
 
     // BMP: the same dimensions give the same byte size whatever the colours.
     const QString b = Chemin("b.bmp");
@@ -281,7 +281,7 @@ void TestPrechargement::fichierChange()
     Clique("ButtonAvance");
     QCOMPARE(NarrationPos, 2);
     switch (montre) {
-    case Montre::NouvelleImage: {
+    case Affichage::NouvelleImage: {
         QCOMPARE(erreurs, QStringList());
         const QImage vue = fenetre->Image1->Picture();
         QVERIFY(vue.cacheKey() != ancienne.cacheKey());
@@ -289,12 +289,12 @@ void TestPrechargement::fichierChange()
         QVERIFY(vue != ancienne);
         break;
     }
-    case Montre::ImageManquante:
+    case Affichage::ImageManquante:
         QCOMPARE(erreurs, QStringList());
         QVERIFY(fenetre->Image1->Picture().isNull());
         QVERIFY(fenetre->MemoNarraComment->toPlainText().startsWith("Manque le fichier de l'image\n"));
         break;
-    case Montre::ErreurDuDecodeur:
+    case Affichage::ErreurDuDecodeur:
         QCOMPARE(erreurs, QStringList{MessageDeChargement(b)});
         QCOMPARE(fenetre->LabelGauche->text(), QString("a.bmp"));
         break;

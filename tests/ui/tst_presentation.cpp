@@ -37,7 +37,7 @@ namespace {
 const QByteArray Liste("rouge.png\r\nvert.jpg\r\nbleu.png\r\nabsent.png\r\nnotes.txt\r\n");
 const QByteArray TroisImages("rouge.png\r\nvert.jpg\r\nbleu.png\r\n");
 
-struct Etat
+struct EtatVue
 {
     int position = 0;
     QString nom;
@@ -48,7 +48,7 @@ struct Etat
     bool precedent = false;
     QStringList erreurs;
 
-    bool operator==(const Etat &autre) const
+    bool operator==(const EtatVue &autre) const
     {
         return position == autre.position && nom == autre.nom && commentaire == autre.commentaire
                && taille == autre.taille && tag == autre.tag && suivant == autre.suivant
@@ -56,7 +56,7 @@ struct Etat
     }
 };
 
-char *EnTexte(const Etat &e)
+char *EnTexte(const EtatVue &e)
 {
     return qstrdup(qPrintable(QStringLiteral("pos %1, \"%2\", comment \"%3\", size \"%4\" tag %5, next %6, "
                                              "previous %7, errors [%8]")
@@ -84,7 +84,7 @@ struct Touche
 
 namespace QTest {
 template<>
-char *toString(const Etat &e)
+char *toString(const EtatVue &e)
 {
     return EnTexte(e);
 }
@@ -128,10 +128,10 @@ private slots:
 private:
     void NouvelleFenetre();
     void Donne(Focus focus);
-    Etat EtatFenetre() const;
+    EtatVue EtatFenetre() const;
     // Steps from `depart` by the key or by a click on its button, the focus
     // on `focus` and `taille` typed into the size box first.
-    Etat Pas(Moyen moyen, const Touche &touche, Focus focus, int depart, const QString &taille,
+    EtatVue Pas(Moyen moyen, const Touche &touche, Focus focus, int depart, const QString &taille,
              const QByteArray &liste);
     TPresentation *Presentation() const;
     TPresentation *Presente();
@@ -180,9 +180,9 @@ void TestPresentation::Donne(Focus focus)
     QTRY_VERIFY(w->hasFocus() || w->isAncestorOf(QApplication::focusWidget()));
 }
 
-Etat TestPresentation::EtatFenetre() const
+EtatVue TestPresentation::EtatFenetre() const
 {
-    Etat e;
+    EtatVue e;
     e.position = NarrationPos;
     e.nom = fenetre->LabelGauche->text();
     e.commentaire = fenetre->MemoNarraComment->toPlainText();
@@ -194,7 +194,7 @@ Etat TestPresentation::EtatFenetre() const
     return e;
 }
 
-Etat TestPresentation::Pas(Moyen moyen, const Touche &touche, Focus focus, int depart, const QString &taille,
+EtatVue TestPresentation::Pas(Moyen moyen, const Touche &touche, Focus focus, int depart, const QString &taille,
                            const QByteArray &liste)
 {
     NouvelleFenetre();
@@ -319,8 +319,8 @@ void TestPresentation::touchesCommeLesBoutons()
 
     const QByteArray nomBouton = bouton.toLatin1();
     const Touche t{touche, modificateurs, nomBouton.constData()};
-    const Etat parClic = Pas(Moyen::Clic, t, focus, depart, taille, liste);
-    const Etat parTouche = Pas(Moyen::Touche, t, focus, depart, taille, liste);
+    const EtatVue parClic = Pas(Moyen::Clic, t, focus, depart, taille, liste);
+    const EtatVue parTouche = Pas(Moyen::Touche, t, focus, depart, taille, liste);
     QCOMPARE(parTouche, parClic);
     QCOMPARE(parTouche.position, position);
 
@@ -557,7 +557,7 @@ void TestPresentation::retourALEntreeAtteinte()
     QVERIFY(fenetre->ButtonRecule->isEnabled());
     QCOMPARE(erreurs, QStringList());
     // The same reached with "Suivant" in a window of its own.
-    const Etat apresShow = EtatFenetre();
+    const EtatVue apresShow = EtatFenetre();
     NouvelleFenetre();
     Prepare(Liste);
     for (int i = 0; i < 3; ++i)
