@@ -214,6 +214,23 @@ public:
         }
     }
 
+    // Reads on to the next marker of entropy-coded data, where 0xFF 0x00
+    // is a data byte and 0xFF may repeat before a code: the marker's code,
+    // or -1 at the end of the data.
+    int MarqueurSuivant()
+    {
+        for (;;) {
+            if (!VaAuProchainFF())
+                return -1;
+            ++i;
+            int code = Octet();
+            while (code == 0xFF)
+                code = Octet();
+            if (code != 0)
+                return code;
+        }
+    }
+
 private:
     bool Remplit()
     {
@@ -435,26 +452,14 @@ std::vector<Morceau> MorceauxDuHuitieme(QIODevice &fichier)
         bool utile = false;
         if (composantes.empty() || !LisBalayage(contenu, composantes, tablesDC, tablesAC, utile))
             return {};
-        // The scan's data runs to the first marker that is not a restart;
-        // 0xFF 0x00 is a data byte, and 0xFF may repeat before a marker.
-        for (;;) {
-            if (!p.VaAuProchainFF())
+        // The scan's data runs to the first marker that is not a restart.
+        do {
+            codeSuivant = p.MarqueurSuivant();
+            if (codeSuivant < 0)
                 return {};
-            qint64 ff = p.Position();
-            p.Octet();
-            int o = p.Octet();
-            while (o == 0xFF) {
-                ff = p.Position() - 1;
-                o = p.Octet();
-            }
-            if (o < 0)
-                return {};
-            if (o == 0x00 || (o >= 0xD0 && o <= 0xD7))
-                continue;
-            codeSuivant = o;
-            debutSuivant = ff;
-            break;
-        }
+        } while (codeSuivant >= 0xD0 && codeSuivant <= 0xD7);
+        // From the last 0xFF before the code.
+        debutSuivant = p.Position() - 2;
         if (utile)
             garde(debut, debutSuivant);
         balayageGarde = balayageGarde || utile;
@@ -826,22 +831,8 @@ void DecodeurHuitieme::RepartAZero()
     nBits = 0;
     reels = 0;
     if (marqueur < 0) {
-        for (;;) {
-            const int o = p.Octet();
-            if (o < 0) {
-                marqueur = 0xD9;
-                break;
-            }
-            if (o != 0xFF)
-                continue;
-            int suivant = p.Octet();
-            while (suivant == 0xFF)
-                suivant = p.Octet();
-            if (suivant != 0) {
-                marqueur = suivant < 0 ? 0xD9 : suivant;
-                break;
-            }
-        }
+        const int code = p.MarqueurSuivant();
+        marqueur = code < 0 ? 0xD9 : code;
     }
     if (marqueur >= 0xD0 && marqueur <= 0xD7) {
         marqueur = -1;
@@ -1138,23 +1129,14 @@ bool DecodeurHuitieme::DecodeBalayage(const std::vector<std::uint8_t> &o)
     acc = 0;
     nBits = 0;
     reels = 0;
+    // Restarts left in the padding are skipped; one met within the data
+    // stays, for the file to be refused.
     if (marqueur < 0) {
-        for (;;) {
-            const int octet = p.Octet();
-            if (octet < 0)
+        do {
+            marqueur = p.MarqueurSuivant();
+            if (marqueur < 0)
                 return false;
-            if (octet != 0xFF)
-                continue;
-            int suivant = p.Octet();
-            while (suivant == 0xFF)
-                suivant = p.Octet();
-            if (suivant < 0)
-                return false;
-            if (suivant != 0 && (suivant < 0xD0 || suivant > 0xD7)) {
-                marqueur = suivant;
-                break;
-            }
-        }
+        } while (marqueur >= 0xD0 && marqueur <= 0xD7);
     }
     return true;
 }
