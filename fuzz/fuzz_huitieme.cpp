@@ -2,7 +2,9 @@
 // When OuvreHuitiemeJpeg takes it, the reduced file it reads is no longer
 // than the file, runs from a start-of-image to an end-of-image marker, and
 // DecodeHuitiemeJpeg makes of it, pixel for pixel, what libjpeg itself makes
-// of it at an eighth with the same settings, or both fail. And libjpeg makes
+// of it at an eighth with the same settings, or both fail; where libjpeg's
+// data runs out before the end-of-image marker, ours gives no picture, so
+// that the whole file is decoded and says so. And libjpeg makes
 // of the reduced file what it makes of the whole one. Where libjpeg finds a
 // restart marker out of turn it recovers by guesses of its own (see
 // Comparable), and only the absence of crashes, undefined behaviour and
@@ -43,6 +45,7 @@ struct Reference
     jpeg_error_mgr erreurs;
     std::jmp_buf retour;
     bool memoire = false;
+    bool finPrematuree = false;  // the data ran out at the end-of-image marker
     std::vector<int> avertissements;
     char message[JMSG_LENGTH_MAX] = {};
     char avertissement[JMSG_LENGTH_MAX] = {};  // the first
@@ -69,7 +72,10 @@ void Note(j_common_ptr info, int niveau)
         return;
     if (r.avertissements.empty())
         (*info->err->format_message)(info, r.avertissement);
-    r.avertissements.push_back(info->err->msg_code);
+    const int code = info->err->msg_code;
+    r.avertissements.push_back(code);
+    const int marqueur = reinterpret_cast<j_decompress_ptr>(info)->unread_marker;
+    r.finPrematuree = r.finPrematuree || (code == JWRN_HIT_MARKER && marqueur == JPEG_EOI) || code == JWRN_JPEG_EOF;
 }
 
 void Tait(j_common_ptr) {}
@@ -123,6 +129,7 @@ struct Resultat
     Issue issue;
     QImage image;
     std::vector<int> avertissements;
+    bool finPrematuree;
     std::string message;  // libjpeg's, when it fails
     std::string avertissement;
 };
@@ -137,7 +144,7 @@ Resultat Decode(const QByteArray &octets)
     QImage image;
     const Issue issue = DecodeReference(*r, octets, image);
     jpeg_destroy_decompress(&r->info);
-    return {issue, issue == Issue::Image ? image : QImage(), std::move(r->avertissements), r->message, r->avertissement};
+    return {issue, issue == Issue::Image ? image : QImage(), std::move(r->avertissements), r->finPrematuree, r->message, r->avertissement};
 }
 
 // Whether our decoder is held to libjpeg's pixels: always, damaged data
@@ -185,6 +192,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *donnees, std::size_t t
     if (Comparable(reference)) {
         switch (reference.issue) {
         case Issue::Image:
+            if (reference.finPrematuree) {
+                EXIGE_DECODE(notre.isNull());
+                break;
+            }
             EXIGE_DECODE(notre == reference.image);
             EXIGE_DECODE(notre.format() == reference.image.format());
             break;

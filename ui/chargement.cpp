@@ -1,9 +1,12 @@
 #include "ui/chargement.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #ifdef _WIN32
@@ -100,6 +103,53 @@ private:
     QFile &fichier;
     bool finDepassee = false;
 };
+
+// Qt's JPEG decoder passes libjpeg's warnings on as log messages alone, and
+// only the first of a file: data that ran out is one, and fills the rest of
+// the picture with grey. A warning while a JPEG decodes on this thread is
+// noted, and the file then gets a closer look. The handler goes back in at
+// every decode, since a test or tool may have put its own in since; every
+// message goes on to the handler it replaced.
+class AvertissementsJpeg
+{
+public:
+    AvertissementsJpeg()
+    {
+        ecoute = &averti;
+        const QtMessageHandler remplace = qInstallMessageHandler(Note);
+        if (remplace != Note)
+            suivant.store(remplace);
+    }
+    ~AvertissementsJpeg() { ecoute = nullptr; }
+    AvertissementsJpeg(const AvertissementsJpeg &) = delete;
+    AvertissementsJpeg &operator=(const AvertissementsJpeg &) = delete;
+
+    bool Averti() const { return averti; }
+
+private:
+    static void Note(QtMsgType type, const QMessageLogContext &contexte, const QString &message)
+    {
+        if (ecoute && type == QtWarningMsg && contexte.category
+            && std::strcmp(contexte.category, "qt.gui.imageio.jpeg") == 0)
+            *ecoute = true;
+        // A handler installed over this one that passes messages back down
+        // would otherwise go round for ever.
+        static thread_local bool transmet = false;
+        const QtMessageHandler apres = suivant.load();
+        if (transmet || !apres)
+            return;
+        transmet = true;
+        apres(type, contexte, message);
+        transmet = false;
+    }
+
+    bool averti = false;
+    static thread_local bool *ecoute;
+    static std::atomic<QtMessageHandler> suivant;
+};
+
+thread_local bool *AvertissementsJpeg::ecoute = nullptr;
+std::atomic<QtMessageHandler> AvertissementsJpeg::suivant{nullptr};
 
 std::uint32_t Mot32(const QByteArray &o, int i)
 {
@@ -416,6 +466,9 @@ QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite,
         fichier.seek(0);
     }
     const QByteArray entete = format == "bmp" ? fichier.peek(34) : QByteArray();
+    std::optional<AvertissementsJpeg> avertissements;
+    if (format == "jpeg")
+        avertissements.emplace();
     LectureSurveillee surveillee(fichier);
     QIODevice *source = format == "jpeg" ? static_cast<QIODevice *>(&surveillee) : &fichier;
 
@@ -446,6 +499,9 @@ QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite,
 
     QImage image = lecteur.read();
     if (!image.isNull() && format == "jpeg" && surveillee.FinDepassee())
+        throw ErreurFichier("Premature end of JPEG file");
+    if (!image.isNull() && avertissements && avertissements->Averti() && fichier.seek(0)
+        && DonneesJpegEpuisees(fichier))
         throw ErreurFichier("Premature end of JPEG file");
     if (!image.isNull() && format == "bmp" && !BmpComplet(entete, fichier.size()))
         throw ErreurFichier("Premature end of BMP file");

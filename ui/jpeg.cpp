@@ -53,14 +53,18 @@ void QuitteSurErreur(j_common_ptr info)
     std::longjmp(v.retour, 1);
 }
 
-// Warnings: only "the data ran out" counts, once the rows are being made.
+// Warnings: only "the data ran out before the end-of-image marker" counts,
+// once the rows are being made. Data that runs out at a restart marker is an
+// interval damaged inside the file, which the decoder leaves as it is and
+// goes on with the next one; the picture is still shown.
 void Avertit(j_common_ptr info, int niveau)
 {
     Verification &v = DeLInfo(info);
     if (niveau >= 0 || !v.enDecodage)
         return;
     const int code = info->err->msg_code;
-    if (code == JWRN_HIT_MARKER || code == JWRN_JPEG_EOF) {
+    const int marqueur = reinterpret_cast<j_decompress_ptr>(info)->unread_marker;
+    if ((code == JWRN_HIT_MARKER && marqueur == JPEG_EOI) || code == JWRN_JPEG_EOF) {
         v.verdict = Verdict::Premature;
         std::longjmp(v.retour, 1);
     }
@@ -133,7 +137,8 @@ void LisEntete(Verification &v)
 }
 
 // Everything that holds setjmp's context lives in `v`, so nothing with a
-// destructor is skipped by the jump.
+// destructor is skipped by the jump. With a size of -1 every file is gone
+// through.
 void Verifie(Verification &v, std::int64_t tailleFichier)
 {
     if (setjmp(v.retour) != 0)
@@ -143,7 +148,7 @@ void Verifie(Verification &v, std::int64_t tailleFichier)
     // JPEG takes at least two; real pictures take tens of bytes a block. A
     // file under a byte a block is either a very flat picture, quick to go
     // through, or one whose header lies about its size.
-    if (tailleFichier >= NombreBlocs(v.info)) {
+    if (tailleFichier >= 0 && tailleFichier >= NombreBlocs(v.info)) {
         v.verdict = Verdict::Complet;
         return;
     }
@@ -537,6 +542,9 @@ void DecodeHuitieme(Verification &v)
     v.info.scale_denom = 8;
     v.info.dct_method = JDCT_ISLOW;
     v.info.do_block_smoothing = FALSE;
+    // Data that runs out before the end-of-image marker leaves the picture
+    // to the whole file's decode, which says so.
+    v.enDecodage = true;
     jpeg_start_decompress(&v.info);
     const int largeur = int(v.info.output_width);
     const int hauteur = int(v.info.output_height);
@@ -599,6 +607,15 @@ void VerifieDonneesJpeg(QIODevice &source, std::int64_t tailleFichier)
                                     .arg(hauteur)
                                     .toStdString());
     }
+}
+
+bool DonneesJpegEpuisees(QIODevice &source)
+{
+    const std::unique_ptr<Verification> v = PrepareDecodeur(source);
+    Verifie(*v, -1);
+    const bool epuisees = v->verdict == Verdict::Premature;
+    jpeg_destroy_decompress(&v->info);
+    return epuisees;
 }
 
 std::unique_ptr<QIODevice> OuvreHuitiemeJpeg(QIODevice &fichier)
@@ -733,6 +750,9 @@ private:
     // Bits were taken past the end of the data: as libjpeg does, the rest
     // of the restart interval is left as it is.
     bool insuffisant = false;
+    // The data ran out at the end-of-image marker: the picture is left to the
+    // whole file's decode, which says so.
+    bool finPrematuree = false;
 
     int largeur = 0, hauteur = 0;
     int hMax = 1, vMax = 1, mcuX = 0, mcuY = 0;
@@ -787,7 +807,10 @@ void DecodeurHuitieme::Consomme(int n)
 {
     acc <<= n;
     nBits -= n;
-    insuffisant = insuffisant || n > reels;
+    if (n > reels) {
+        finPrematuree = finPrematuree || (!insuffisant && marqueur == 0xD9);
+        insuffisant = true;
+    }
     reels = std::max(0, reels - n);
 }
 
@@ -1168,7 +1191,7 @@ QImage DecodeurHuitieme::Decode()
                 return {};
             intervalle = contenu[0] << 8 | contenu[1];
         } else if (code == 0xDA) {
-            if (!DecodeBalayage(contenu))
+            if (!DecodeBalayage(contenu) || finPrematuree)
                 return {};
         } else if (code == 0xEE) {
             adobe = adobe || (contenu.size() >= 5 && std::memcmp(contenu.data(), "Adobe", 5) == 0);

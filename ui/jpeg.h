@@ -18,6 +18,13 @@ class QIODevice;
 // device's current position; the caller seeks back.
 void VerifieDonneesJpeg(QIODevice &source, std::int64_t tailleFichier);
 
+// Whether the decoder, going through every row of the picture, runs out of
+// data before its end-of-image marker: a file cut short, or one cut and then
+// closed with the marker. Data that runs out at a restart marker is damage
+// inside the file, and the rows after it still decode: that is not counted.
+// Reads from the device's current position.
+bool DonneesJpegEpuisees(QIODevice &source);
+
 // A progressive JPEG drawn at an eighth of each side or less needs, of its
 // picture data, only the scans that carry the coefficients an eighth-size
 // decode uses: the first coefficient of every block, and all of those of a
@@ -41,6 +48,7 @@ std::unique_ptr<QIODevice> OuvreHuitiemeJpeg(QIODevice &fichier);
 // file. Grey, 4:4:4 and 4:2:0 pictures keep one value a block (and the
 // coefficients of 4:2:0 colour), a few bytes a pixel drawn; other layouts go
 // through libjpeg, which holds every coefficient of the picture. Null on any
-// fault, and for colour spaces other than grey, YCbCr and RGB. Reads from
+// fault, data that runs out before the end-of-image marker included, and
+// for colour spaces other than grey, YCbCr and RGB. Reads from
 // the device's current position.
 QImage DecodeHuitiemeJpeg(QIODevice &reduit);

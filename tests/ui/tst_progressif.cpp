@@ -154,6 +154,8 @@ private slots:
     void fichiersAbimes_data();
     void fichiersAbimes();
     void fichierIntactSansSuite();
+    void donneesEpuisees_data();
+    void donneesEpuisees();
     void orientations_data();
     void orientations();
 
@@ -349,6 +351,68 @@ void TstProgressif::fichierIntactSansSuite()
     QVERIFY(reduit.endsWith("\xFF\xD9"));
     QCOMPARE(ChargeImageAffichee(chemin.toStdString()),
              ChargeImageAffichee(Fixture("convert-420.jpg").toStdString()));
+}
+
+void TstProgressif::donneesEpuisees_data()
+{
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<QString>("dommage");
+    QTest::addColumn<QString>("zone");   // the message in the image area, "" when it is shown
+    QTest::addColumn<QString>("ecran");  // on a large screen, every scan decoded
+
+    const QString premature = "Premature end of JPEG file";
+    QTest::newRow("sequential, cut halfway") << "cjpeg-sequentiel.jpg" << "moitie" << premature << premature;
+    // The decoder passes on only its first warning, here another one.
+    QTest::newRow("sequential, stray bytes first, cut halfway")
+            << "cjpeg-sequentiel.jpg" << "octets+moitie" << premature << premature;
+    QTest::newRow("progressive, cut in the DC refinement") << "convert-420.jpg" << "affinage" << premature << premature;
+    // The scans an eighth needs are whole: that picture is right.
+    QTest::newRow("progressive, cut in the last scan") << "convert-420.jpg" << "dernier" << "" << premature;
+    // The decoder leaves the rest of that interval as it is and goes on.
+    QTest::newRow("restart interval cut short") << "cjpeg-420-reprises.jpg" << "intervalle" << "" << "";
+}
+
+// A file cut and closed again with its end-of-image marker: the decoder
+// says the data ran out, then fills the rest with grey.
+void TstProgressif::donneesEpuisees()
+{
+    QFETCH(QString, nom);
+    QFETCH(QString, dommage);
+    QFETCH(QString, zone);
+    QFETCH(QString, ecran);
+
+    QByteArray octets = LisOctets(Fixture(nom));
+    const QList<int> balayages = DebutsDesBalayages(octets);
+    const QByteArray fin("\xFF\xD9", 2);
+    if (dommage.startsWith("octets+"))
+        octets.insert(octets.indexOf("\xFF\xC4"), QByteArray(3, '\0'));
+    if (dommage.endsWith("moitie")) {
+        octets = octets.left(octets.size() / 2) + fin;
+    } else if (dommage == "affinage") {
+        // Far enough into the file that its size is no lie: the eighth-size
+        // decode meets the end itself.
+        const int affinage = balayages[6];
+        QCOMPARE(int(octets[affinage + 4]), 3);
+        octets = octets.left(affinage + 2000) + fin;
+    } else if (dommage == "dernier") {
+        octets = octets.left((balayages.last() + octets.size()) / 2) + fin;
+    } else if (dommage == "intervalle") {
+        // A hundred bytes out of the first scan's second interval.
+        const int reprise = octets.indexOf("\xFF\xD0", balayages[0]);
+        QVERIFY(reprise > 0 && reprise < balayages[1]);
+        octets.remove(reprise + 50, 100);
+    }
+    const QString chemin = dossier->filePath("abime.jpg");
+    EcrisOctets(chemin, octets);
+
+    QCOMPARE(Message(chemin, Zone), zone);
+    QCOMPARE(Message(chemin, Ecran), ecran);
+    if (dommage == "affinage") {
+        QBuffer reduit;
+        reduit.setData(OctetsReduits(chemin));
+        QVERIFY(reduit.size() > 0 && reduit.open(QIODevice::ReadOnly));
+        QVERIFY(DecodeHuitiemeJpeg(reduit).isNull());
+    }
 }
 
 void TstProgressif::orientations_data()
