@@ -905,6 +905,9 @@ bool DecodeurHuitieme::LisTrameDecodee(const std::vector<std::uint8_t> &o)
     const int nombre = o[5];
     if (o.size() != std::size_t(6 + 3 * nombre) || (nombre != 1 && nombre != 3) || largeur == 0 || hauteur == 0)
         return false;
+    // libjpeg refuses sides over 65500 pixels.
+    if (largeur > JPEG_MAX_DIMENSION || hauteur > JPEG_MAX_DIMENSION)
+        return false;
     comps.resize(std::size_t(nombre));
     for (int i = 0; i < nombre; ++i) {
         ComposanteDecodee &c = comps[std::size_t(i)];
