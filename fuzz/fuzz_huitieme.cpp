@@ -75,7 +75,8 @@ void Note(j_common_ptr info, int niveau)
     const int code = info->err->msg_code;
     r.avertissements.push_back(code);
     const int marqueur = reinterpret_cast<j_decompress_ptr>(info)->unread_marker;
-    r.finPrematuree = r.finPrematuree || (code == JWRN_HIT_MARKER && marqueur == JPEG_EOI) || code == JWRN_JPEG_EOF;
+    r.finPrematuree =
+            r.finPrematuree || (code == JWRN_HIT_MARKER && marqueur == JPEG_EOI) || code == JWRN_JPEG_EOF;
 }
 
 void Tait(j_common_ptr) {}
@@ -144,7 +145,8 @@ Resultat Decode(const QByteArray &octets)
     QImage image;
     const Issue issue = DecodeReference(*r, octets, image);
     jpeg_destroy_decompress(&r->info);
-    return {issue, issue == Issue::Image ? image : QImage(), std::move(r->avertissements), r->finPrematuree, r->message, r->avertissement};
+    return {issue, issue == Issue::Image ? image : QImage(), std::move(r->avertissements),
+            r->finPrematuree, r->message, r->avertissement};
 }
 
 // Whether our decoder is held to libjpeg's pixels: always, damaged data

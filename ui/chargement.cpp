@@ -498,10 +498,9 @@ QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite,
     }
 
     QImage image = lecteur.read();
-    if (!image.isNull() && format == "jpeg" && surveillee.FinDepassee())
-        throw ErreurFichier("Premature end of JPEG file");
-    if (!image.isNull() && avertissements && avertissements->Averti() && fichier.seek(0)
-        && DonneesJpegEpuisees(fichier))
+    if (!image.isNull() && format == "jpeg"
+        && (surveillee.FinDepassee()
+            || (avertissements->Averti() && fichier.seek(0) && DonneesJpegEpuisees(fichier))))
         throw ErreurFichier("Premature end of JPEG file");
     if (!image.isNull() && format == "bmp" && !BmpComplet(entete, fichier.size()))
         throw ErreurFichier("Premature end of BMP file");

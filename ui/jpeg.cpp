@@ -590,32 +590,42 @@ std::unique_ptr<Verification> PrepareDecodeur(QIODevice &source)
 
 } // namespace
 
-void VerifieDonneesJpeg(QIODevice &source, std::int64_t tailleFichier)
+namespace {
+
+// What Verifie finds, with the size the header claims.
+struct Constat
+{
+    Verdict verdict;
+    std::int64_t largeur, hauteur;
+};
+
+Constat Constate(QIODevice &source, std::int64_t tailleFichier)
 {
     const std::unique_ptr<Verification> v = PrepareDecodeur(source);
     Verifie(*v, tailleFichier);
-    const Verdict verdict = v->verdict;
-    const std::int64_t largeur = v->info.image_width;
-    const std::int64_t hauteur = v->info.image_height;
+    const Constat constat{v->verdict, v->info.image_width, v->info.image_height};
     jpeg_destroy_decompress(&v->info);
+    return constat;
+}
 
-    if (verdict == Verdict::Premature)
+} // namespace
+
+void VerifieDonneesJpeg(QIODevice &source, std::int64_t tailleFichier)
+{
+    const Constat constat = Constate(source, tailleFichier);
+    if (constat.verdict == Verdict::Premature)
         throw ErreurFichier("Premature end of JPEG file");
-    if (verdict == Verdict::TropGrand) {
+    if (constat.verdict == Verdict::TropGrand) {
         throw ErreurFichier(QStringLiteral("Picture too large to be shown: %1 x %2 pixels")
-                                    .arg(largeur)
-                                    .arg(hauteur)
+                                    .arg(constat.largeur)
+                                    .arg(constat.hauteur)
                                     .toStdString());
     }
 }
 
 bool DonneesJpegEpuisees(QIODevice &source)
 {
-    const std::unique_ptr<Verification> v = PrepareDecodeur(source);
-    Verifie(*v, -1);
-    const bool epuisees = v->verdict == Verdict::Premature;
-    jpeg_destroy_decompress(&v->info);
-    return epuisees;
+    return Constate(source, -1).verdict == Verdict::Premature;
 }
 
 std::unique_ptr<QIODevice> OuvreHuitiemeJpeg(QIODevice &fichier)

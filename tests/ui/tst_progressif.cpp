@@ -137,9 +137,20 @@ enum class Dommage {
     OrdreRefuse,       // a later scan names its components 1, 3, 2, which the decoder refuses
 };
 
+// How a row of the data-runs-out test cuts the file; each cut is closed
+// again with an end-of-image marker.
+enum class Coupure {
+    Moitie,            // halfway through
+    OctetsPuisMoitie,  // stray bytes before the first table, then halfway through
+    Affinage,          // in the DC refinement scan
+    DernierBalayage,   // halfway through the last scan
+    Intervalle,        // not cut: a hundred bytes out of a restart interval
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Dommage)
+Q_DECLARE_METATYPE(Coupure)
 
 class TstProgressif : public QObject
 {
@@ -356,20 +367,20 @@ void TstProgressif::fichierIntactSansSuite()
 void TstProgressif::donneesEpuisees_data()
 {
     QTest::addColumn<QString>("nom");
-    QTest::addColumn<QString>("dommage");
+    QTest::addColumn<Coupure>("coupure");
     QTest::addColumn<QString>("zone");   // the message in the image area, "" when it is shown
     QTest::addColumn<QString>("ecran");  // on a large screen, every scan decoded
 
     const QString premature = "Premature end of JPEG file";
-    QTest::newRow("sequential, cut halfway") << "cjpeg-sequentiel.jpg" << "moitie" << premature << premature;
+    QTest::newRow("sequential, cut halfway") << "cjpeg-sequentiel.jpg" << Coupure::Moitie << premature << premature;
     // The decoder passes on only its first warning, here another one.
     QTest::newRow("sequential, stray bytes first, cut halfway")
-            << "cjpeg-sequentiel.jpg" << "octets+moitie" << premature << premature;
-    QTest::newRow("progressive, cut in the DC refinement") << "convert-420.jpg" << "affinage" << premature << premature;
+            << "cjpeg-sequentiel.jpg" << Coupure::OctetsPuisMoitie << premature << premature;
+    QTest::newRow("progressive, cut in the DC refinement") << "convert-420.jpg" << Coupure::Affinage << premature << premature;
     // The scans an eighth needs are whole: that picture is right.
-    QTest::newRow("progressive, cut in the last scan") << "convert-420.jpg" << "dernier" << "" << premature;
+    QTest::newRow("progressive, cut in the last scan") << "convert-420.jpg" << Coupure::DernierBalayage << "" << premature;
     // The decoder leaves the rest of that interval as it is and goes on.
-    QTest::newRow("restart interval cut short") << "cjpeg-420-reprises.jpg" << "intervalle" << "" << "";
+    QTest::newRow("restart interval cut short") << "cjpeg-420-reprises.jpg" << Coupure::Intervalle << "" << "";
 }
 
 // A file cut and closed again with its end-of-image marker: the decoder
@@ -377,37 +388,45 @@ void TstProgressif::donneesEpuisees_data()
 void TstProgressif::donneesEpuisees()
 {
     QFETCH(QString, nom);
-    QFETCH(QString, dommage);
+    QFETCH(Coupure, coupure);
     QFETCH(QString, zone);
     QFETCH(QString, ecran);
 
     QByteArray octets = LisOctets(Fixture(nom));
     const QList<int> balayages = DebutsDesBalayages(octets);
     const QByteArray fin("\xFF\xD9", 2);
-    if (dommage.startsWith("octets+"))
+    switch (coupure) {
+    case Coupure::OctetsPuisMoitie:
         octets.insert(octets.indexOf("\xFF\xC4"), QByteArray(3, '\0'));
-    if (dommage.endsWith("moitie")) {
+        Q_FALLTHROUGH();
+    case Coupure::Moitie:
         octets = octets.left(octets.size() / 2) + fin;
-    } else if (dommage == "affinage") {
+        break;
+    case Coupure::Affinage: {
         // Far enough into the file that its size is no lie: the eighth-size
         // decode meets the end itself.
         const int affinage = balayages[6];
         QCOMPARE(int(octets[affinage + 4]), 3);
         octets = octets.left(affinage + 2000) + fin;
-    } else if (dommage == "dernier") {
+        break;
+    }
+    case Coupure::DernierBalayage:
         octets = octets.left((balayages.last() + octets.size()) / 2) + fin;
-    } else if (dommage == "intervalle") {
+        break;
+    case Coupure::Intervalle: {
         // A hundred bytes out of the first scan's second interval.
         const int reprise = octets.indexOf("\xFF\xD0", balayages[0]);
         QVERIFY(reprise > 0 && reprise < balayages[1]);
         octets.remove(reprise + 50, 100);
+        break;
+    }
     }
     const QString chemin = dossier->filePath("abime.jpg");
     EcrisOctets(chemin, octets);
 
     QCOMPARE(Message(chemin, Zone), zone);
     QCOMPARE(Message(chemin, Ecran), ecran);
-    if (dommage == "affinage") {
+    if (coupure == Coupure::Affinage) {
         QBuffer reduit;
         reduit.setData(OctetsReduits(chemin));
         QVERIFY(reduit.size() > 0 && reduit.open(QIODevice::ReadOnly));
