@@ -15,7 +15,7 @@
 #include <QTimer>
 
 #include "storage/narration.h"
-#include "ui/chargement.h"
+#include "image/chargement.h"
 #include "ui/controles.h"
 #include "ui/tform1.h"
 

@@ -38,7 +38,7 @@
 #include "bench/commun.h"
 #include "storage/fichiers.h"
 #include "storage/narration.h"
-#include "ui/chargement.h"
+#include "image/chargement.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "ui/controles.h"
 #include "ui/garde.h"
 #include "ui/memo.h"
-#include "ui/chargement.h"
+#include "image/chargement.h"
 #include "ui/tform1.h"
 
 namespace {

@@ -29,14 +29,14 @@
 #include <jpeglib.h>
 
 #include "commun.h"
-#include "ui/jpeg.h"
+#include "image/jpeg.h"
 
 namespace {
 
 enum class Issue { Image, Echec, Memoire, AutreCouleur };
 const char *const Noms[] = {"a picture", "fails", "out of memory", "another colour space"};
 
-// libjpeg's decode at an eighth, as ui/jpeg.cpp sets it up for the layouts
+// libjpeg's decode at an eighth, as image/jpeg.cpp sets it up for the layouts
 // it hands over: slow integer DCT, block smoothing off (it would move the
 // block averages from the scans left out), fancy upsampling as by default.
 struct Reference

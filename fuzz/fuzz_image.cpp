@@ -14,7 +14,7 @@
 #include <QImageReader>
 
 #include "commun.h"
-#include "ui/chargement.h"
+#include "image/chargement.h"
 
 namespace {
 

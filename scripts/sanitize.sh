@@ -17,7 +17,7 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # Qt is not built with ThreadSanitizer: what its own code does between its
 # own threads (parallel image conversion, thread naming) is not judged,
 # only what our code does; our hand-over of jobs to Qt's pool is declared
-# to it in ui/prechargement.cpp.
+# to it in image/prechargement.cpp.
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1
 
 for etape in $etapes; do

@@ -1,4 +1,6 @@
-#include "ui/accessibilite.h"
+// What a screen reader says for each control of the window.
+
+#include "ui/tform1.h"
 
 #include <utility>
 
@@ -12,7 +14,6 @@
 #include "ui/aide.h"
 #include "ui/controles.h"
 #include "ui/memo.h"
-#include "ui/tform1.h"
 
 namespace {
 
@@ -34,8 +35,9 @@ QString UneLigne(const QLabel *etiquette)
 
 } // namespace
 
-void NommeControles(TForm1 &f)
+void TForm1::NommeControles()
 {
+    TForm1 &f = *this;
     // The labels beside the fields also say whom they label: on Linux a
     // screen reader names a drop-down list by its label, not by its name.
     // No label text holds "&", so none becomes a shortcut.

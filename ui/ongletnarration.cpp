@@ -23,11 +23,11 @@
 #include "storage/entiers.h"
 #include "storage/fichiers.h"
 #include "storage/narration.h"
-#include "ui/chargement.h"
+#include "image/chargement.h"
 #include "ui/controles.h"
 #include "ui/garde.h"
 #include "ui/memo.h"
-#include "ui/prechargement.h"
+#include "image/prechargement.h"
 #include "ui/presentation.h"
 
 std::int32_t NarrationPos = 0;

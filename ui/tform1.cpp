@@ -36,12 +36,11 @@
 #include "storage/esd.h"
 #include "storage/fichiers.h"
 #include "storage/preferences.h"
-#include "ui/accessibilite.h"
 #include "ui/aide.h"
 #include "ui/controles.h"
 #include "ui/garde.h"
 #include "ui/memo.h"
-#include "ui/prechargement.h"
+#include "image/prechargement.h"
 
 std::string FichierPreferences;
 
@@ -301,7 +300,7 @@ void TForm1::AcheveMontage()
     CreeOngletAide();
     // FormCreate's first step, for a window whose Help tab is made after it.
     PageControlAide->setCurrentWidget(TabSheet1);
-    NommeControles(*this);
+    NommeControles();
 
     // The keyboard order within each page, continuing the File tab's. Each
     // page control comes first with its tab row, as it is made first; the

@@ -9,7 +9,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "ui/chargement.h"
+#include "image/chargement.h"
 
 class QGroupBox;
 class QLabel;
@@ -169,6 +169,11 @@ private:
     void CreeOngletAide();
     void ConnecteOngletFichier();
     void ConnecteOngletNarration();
+    // Gives every control that has no caption of its own the name of the
+    // label beside it, or of what it holds. Buttons, group boxes and tabs
+    // speak their captions already; the picture's name is the entry's, set
+    // with the name under the picture.
+    void NommeControles();
     // Enables "Suivant" and "Précédent" from NarrationPos and the entry count.
     void AppliqueRegleBoutons();
     // Applies the format controls' values to the comment pane.

@@ -1,61 +1,16 @@
 #pragma once
-// Helpers of the window and control tests: files written and read byte for
-// byte, pictures made here, and what the controls hold. The helpers that
-// check as they go fail the running test.
+// Helpers of the window and control tests: the picture helpers, typing, and
+// what the controls hold.
 
 #include <QByteArray>
-#include <QColor>
-#include <QImage>
-#include <QMetaType>
-#include <QSize>
 #include <QString>
 #include <QStringList>
+
+#include "outils_image.h"
 
 class QListWidget;
 class QWidget;
 class TMemo;
-
-// A 2 x 1 binary PPM written byte by byte, as another program would.
-extern const QByteArray ImagePpm;
-
-// Writes exactly these bytes, replacing the file.
-void EcrisOctets(const QString &chemin, const QByteArray &octets);
-
-// The file's bytes, or "<absent>" when it cannot be read, so a missing file
-// never compares equal to an empty one.
-QByteArray LisOctets(const QString &chemin);
-
-// The message of the error that loading a picture for display raises, or ""
-// when it loads.
-QString MessageDeChargement(const QString &chemin);
-
-// A picture of one colour, in the format its extension names.
-void EcrisImage(const QString &chemin, QColor couleur, QSize taille = QSize(40, 30));
-
-// A picture whose top-left quarter is `coin` and the rest `reste`, so that a
-// scaled copy still tells its corner and its orientation.
-QImage Mire(QSize taille, QColor coin = Qt::red, QColor reste = Qt::blue);
-
-// A photo-like picture (smooth gradients and fine detail, so that JPEG keeps
-// detail and any difference in decoding shows), tinted by `teinte`.
-QImage Photo(QSize taille, QColor teinte = Qt::black);
-
-// Writes Photo(taille, teinte) in the format the extension names.
-void EcrisPhoto(const QString &chemin, QColor teinte, QSize taille = QSize(1280, 960));
-
-// How a test makes a file named like a picture that cannot be shown.
-enum class Illisible {
-    Octets,       // the given bytes
-    PngNommeJpeg, // a real PNG under a name that says JPEG
-    JpegCoupe,    // the first half of a real JPEG: cut inside its picture data
-};
-Q_DECLARE_METATYPE(Illisible)
-
-// Writes such a file; `octets` is for Illisible::Octets only.
-void EcrisIllisible(const QString &chemin, Illisible sorte, const QByteArray &octets = QByteArray());
-
-// Close enough to survive JPEG and scaling.
-bool ProcheDe(QColor pixel, QColor attendue);
 
 // Types the text one key at a time, as the keyboard would: ASCII as its
 // keys, any other character as the text of a key (QTest's own typing knows

@@ -1,6 +1,6 @@
 // Pictures larger than the image area keep their own colours when the area
 // scales them, whatever pixel layout their reader hands back. The files are
-// made by other tools: tests/ui/images/fabrique.py writes each layout byte
+// made by other tools: tests/images/fabrique.py writes each layout byte
 // by byte, cjpeg and ImageMagick made the JPEG files beside it.
 
 #include <array>
@@ -16,7 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "ui/chargement.h"
+#include "image/chargement.h"
 #include "ui/controles.h"
 
 #include "principal.h"
@@ -87,7 +87,7 @@ void TstCouleurs::initTestCase()
 {
     QVERIFY(dossier.isValid());
     const QString script = QStringLiteral(QUORVEL_IMAGES_TESTS "/fabrique.py");
-    QVERIFY2(QFile::exists(script), "tests/ui/images/fabrique.py not found");
+    QVERIFY2(QFile::exists(script), "tests/images/fabrique.py not found");
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     QVERIFY2(!python.isEmpty(), "python3 is needed to write the pictures (scripts/setup.sh installs it)");
     QProcess fabrique;

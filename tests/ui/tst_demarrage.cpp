@@ -25,7 +25,7 @@
 
 #include "app/demarrage.h"
 #include "app/erreur.h"
-#include "ui/chargement.h"
+#include "image/chargement.h"
 #include "ui/controles.h"
 #include "ui/garde.h"
 #include "ui/memo.h"

@@ -20,7 +20,7 @@
 #include <unistd.h>
 
 #include "storage/preferences.h"
-#include "ui/chargement.h"
+#include "image/chargement.h"
 #include "ui/controles.h"
 #include "ui/memo.h"
 

@@ -22,10 +22,10 @@
 #include <unistd.h>
 #endif
 
-#include "ui/chargement.h"
+#include "image/chargement.h"
 #include "ui/controles.h"
 #include "ui/memo.h"
-#include "ui/prechargement.h"
+#include "image/prechargement.h"
 #include "ui/tform1.h"
 
 #include "fenetre_test.h"

@@ -1,4 +1,4 @@
-#include "ui/chargement.h"
+#include "image/chargement.h"
 
 #include <algorithm>
 #include <atomic>
@@ -32,7 +32,7 @@
 #ifdef _WIN32
 #include "storage/fichiers.h"
 #endif
-#include "ui/jpeg.h"
+#include "image/jpeg.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/prechargement.h"
+#include "image/prechargement.h"
 
 #include <algorithm>
 #include <condition_variable>

@@ -1,4 +1,4 @@
-#include "ui/jpeg.h"
+#include "image/jpeg.h"
 
 #include <algorithm>
 #include <csetjmp>

@@ -20,7 +20,7 @@
 #include <QObject>
 #include <QThreadPool>
 
-#include "ui/chargement.h"
+#include "image/chargement.h"
 
 class Prechargement : public QObject
 {

@@ -1,6 +1,6 @@
 // Progressive JPEG files drawn at an eighth of their size or less are decoded
 // from the scans that picture needs alone. The files were made by cjpeg and
-// ImageMagick (tests/ui/images/progressifs.sh): what is drawn must match what
+// ImageMagick (tests/images/progressifs.sh): what is drawn must match what
 // the decoder makes of the whole file, and a damaged file must end with the
 // message the whole file gives.
 
@@ -19,11 +19,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "ui/chargement.h"
-#include "ui/jpeg.h"
+#include "image/chargement.h"
+#include "image/jpeg.h"
 
-#include "outils.h"
-#include "principal.h"
+#include "outils_image.h"
 
 namespace {
 
@@ -466,5 +465,5 @@ void TstProgressif::orientations()
     QVERIFY2(Proches(image, entier, detail), qPrintable(detail));
 }
 
-QUORVEL_TEST_MAIN(TstProgressif)
+QTEST_MAIN(TstProgressif)
 #include "tst_progressif.moc"

@@ -11,10 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "ui/chargement.h"
+#include "image/chargement.h"
 
-#include "outils.h"
-#include "principal.h"
+#include "outils_image.h"
 
 namespace {
 
@@ -356,5 +355,5 @@ void TstChargement::photoTournee()
     QVERIFY(ProcheDe(image.pixel(0, 771), Qt::blue));
 }
 
-QUORVEL_TEST_MAIN(TstChargement)
+QTEST_MAIN(TstChargement)
 #include "tst_chargement.moc"
