@@ -147,7 +147,23 @@ int LanceFigures(const std::vector<Figure> &figures)
                 sortie << ", ratio " << Nombre(m.mediane / r.mediane);
         }
         bool tenue = true;
+        if (f.genre == Figure::Apparie) {
+            const Statistiques p = Resume(f.rapports);
+            tenue = p.nombre > 0 && p.mediane <= f.cible;
+            sortie << ", median of the ratios of " << p.nombre << " pairs " << Nombre(p.mediane) << " ["
+                   << Nombre(p.minimum) << ".." << Nombre(p.maximum) << "]";
+            if (p.nombre > 0) {
+                // The spread: the middle half of the pairs' ratios.
+                std::vector<double> tries = f.rapports;
+                std::sort(tries.begin(), tries.end());
+                sortie << ", middle half " << Nombre(tries[tries.size() / 4]) << ".."
+                       << Nombre(tries[(tries.size() * 3) / 4 - (tries.size() % 4 == 0 ? 1 : 0)]);
+            }
+            sortie << " (target <= " << Nombre(f.cible) << ")";
+        }
         switch (f.genre) {
+        case Figure::Apparie:
+            break;
         case Figure::Rapport:
             tenue = r.mediane > 0 && m.mediane / r.mediane <= f.cible;
             sortie << " (target <= " << Nombre(f.cible) << ")";

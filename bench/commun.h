@@ -18,6 +18,11 @@ struct Figure
         Difference,  // mesure - reference <= cible (in the value's unit)
         Plafond,     // mesure <= cible; the reference is shown beside it
         Information, // printed with its ratio, no target
+        // The median of ratios measured in pairs (`rapports`, one a pair:
+        // mesure / reference started side by side) <= cible. A machine whose
+        // speed drifts moves both halves of a pair alike, so the ratio holds
+        // where the ratio of two medians would not.
+        Apparie,
     };
     Figure(std::string titre, std::string mesure, std::string reference, Genre genre, double cible = 0,
            std::string compteur = {}, std::string unite = "ms")
@@ -32,6 +37,7 @@ struct Figure
     double cible;
     std::string compteur; // empty: time in ms
     std::string unite;
+    std::vector<double> rapports; // Apparie only
 };
 
 // Runs the registered benchmarks, then prints every figure with its ratio,
