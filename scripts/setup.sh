@@ -14,6 +14,7 @@ pkgs=(
     desktop-file-utils appstream shared-mime-info
     fonts-dejavu-core fontconfig
     python3  # writes the pictures of every pixel layout for the window tests
+    attr acl  # setfattr, getfattr, setfacl: the storage tests' attributes and ACLs
     clang libclang-rt-14-dev  # the fuzz targets
 )
 if [ "${1:-}" = "--bench" ]; then

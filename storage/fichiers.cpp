@@ -2,9 +2,11 @@
 
 #include "storage/erreurs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -18,6 +20,9 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 #endif
 
 ErreurFichier ErreurCreation(const std::string &chemin)
@@ -490,6 +495,110 @@ bool EcritDepuisDebut(int fd, const std::string &octets)
            ftruncate(fd, static_cast<off_t>(octets.size())) == 0 && fsync(fd) == 0;
 }
 
+#ifdef __linux__
+
+// What a call of the listxattr or getxattr family gives, grown until it
+// fits: the list or the value may grow between the call that measures it and
+// the one that reads it.
+template <typename Lecture>
+bool LisAttribut(Lecture lis, std::string &resultat)
+{
+    for (int essai = 0; essai < 10; ++essai) {
+        const ssize_t taille = lis(nullptr, 0);
+        if (taille < 0)
+            return false;
+        resultat.assign(static_cast<size_t>(taille), '\0');
+        if (taille == 0)
+            return true;
+        const ssize_t n = lis(resultat.data(), resultat.size());
+        if (n >= 0) {
+            resultat.resize(static_cast<size_t>(n));
+            return true;
+        }
+        if (errno != ERANGE)
+            return false;
+    }
+    return false;
+}
+
+// The names of a list of attributes, each ended by a NUL.
+std::vector<std::string> NomsAttributs(const std::string &liste)
+{
+    std::vector<std::string> noms;
+    for (size_t debut = 0; debut < liste.size();) {
+        size_t fin = liste.find('\0', debut);
+        if (fin == std::string::npos)
+            fin = liste.size();
+        if (fin > debut)
+            noms.push_back(liste.substr(debut, fin - debut));
+        debut = fin + 1;
+    }
+    return noms;
+}
+
+// Gives the new file `fd` exactly the extended attributes of the file it
+// replaces: user attributes (comments, tags) and, kept by the system as
+// attributes, its ACLs; an attribute the new file got by itself (an ACL
+// inherited from the folder) goes. False when that cannot be done, so that
+// the file is written in place instead and keeps them.
+bool CopieAttributs(const std::string &ancien, int fd)
+{
+    std::string liste;
+    if (!LisAttribut([&](char *tampon, size_t taille) { return listxattr(ancien.c_str(), tampon, taille); }, liste))
+        return errno == ENOTSUP;
+    const std::vector<std::string> noms = NomsAttributs(liste);
+    std::string listeNouveau;
+    if (!LisAttribut([&](char *tampon, size_t taille) { return flistxattr(fd, tampon, taille); }, listeNouveau)) {
+        if (errno != ENOTSUP)
+            return false;
+        listeNouveau.clear();
+    }
+    for (const std::string &nom : NomsAttributs(listeNouveau)) {
+        if (std::find(noms.begin(), noms.end(), nom) == noms.end() && fremovexattr(fd, nom.c_str()) != 0)
+            return false;
+    }
+    for (const std::string &nom : noms) {
+        std::string valeur, actuelle;
+        if (!LisAttribut([&](char *tampon, size_t taille) { return getxattr(ancien.c_str(), nom.c_str(), tampon, taille); },
+                         valeur))
+            return false;
+        // One the system gave the new file already (a security label) is
+        // left as it is when it is the same.
+        if (LisAttribut([&](char *tampon, size_t taille) { return fgetxattr(fd, nom.c_str(), tampon, taille); },
+                        actuelle) && actuelle == valeur)
+            continue;
+        if (fsetxattr(fd, nom.c_str(), valeur.data(), valeur.size(), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
+#else
+
+bool CopieAttributs(const std::string &, int)
+{
+    return true;
+}
+
+#endif
+
+// Gives the new file `fd` what the replaced file had besides its content:
+// owner, group, extended attributes and ACLs, permissions. False when the new
+// file would not be the same in each (a group this user is not in, an
+// attribute only the system may set), or when its permissions would end up
+// wider than the old ones.
+bool CopieMetadonnees(const std::string &ancien, const struct stat &etat, int fd)
+{
+    if (fchown(fd, etat.st_uid, etat.st_gid) != 0 || !CopieAttributs(ancien, fd))
+        return false;
+    // After the ACL: with one, the group bits are its mask, which this sets
+    // back to the old one.
+    if (fchmod(fd, etat.st_mode & 07777) != 0)
+        return false;
+    struct stat nouveau;
+    return fstat(fd, &nouveau) == 0 && (nouveau.st_mode & 07777 & ~(etat.st_mode & 07777)) == 0;
+}
+
 // Writes the new content over the old one in the same file, so that the file
 // stays the same file: its other names, owner, group and permissions stay.
 // The old content is read first and written back if the new one cannot be
@@ -563,19 +672,17 @@ Ecriture RemplaceFichier(const std::string &chemin, const std::string &octets)
         return Ecriture::CreationImpossible;
     }
 
-    if (existe) {
-        // The replaced file keeps its owner, group and permissions; a group
-        // this user is not in cannot be given to a new file, so that file
-        // is written in place.
-        if (fchown(fd, ancien.st_uid, ancien.st_gid) != 0) {
-            close(fd);
-            unlink(temporaire.c_str());
-            return EcritEnPlace(cible, ancien, octets);
-        }
-        fchmod(fd, ancien.st_mode & 07777);
+    bool ok = EcritTout(fd, octets);
+    // The replaced file's owner, group, attributes and permissions are given
+    // after the content: a write takes some of them away (set-user-ID bits,
+    // file capabilities). What cannot be given to a new file is kept by
+    // writing in place.
+    if (ok && existe && !CopieMetadonnees(cible, ancien, fd)) {
+        close(fd);
+        unlink(temporaire.c_str());
+        return EcritEnPlace(cible, ancien, octets);
     }
-
-    bool ok = EcritTout(fd, octets) && fsync(fd) == 0;
+    ok = ok && fsync(fd) == 0;
     if (close(fd) != 0 && errno != EINTR)
         ok = false;
     if (!ok) {

@@ -52,11 +52,13 @@ enum class Ecriture { Ok, CreationImpossible, EcritureIncomplete };
 // the same folder is written, flushed and renamed over the target. On any
 // failure the temporary file is removed and the target is left as it was.
 // A read-only target is CreationImpossible and is not replaced; the replaced
-// file keeps its permissions; a symbolic link has its target file replaced.
+// file keeps its permissions, extended attributes and ACLs (never wider
+// permissions); a symbolic link has its target file replaced.
 // Where a new file would change what the user has (POSIX: a file with other
 // hard links, a file of another owner or group, a file in a folder this user
-// may not write), the file is written in place instead, after its content
-// was read, and that content is put back when the write fails.
+// may not write, attributes or an ACL the new file cannot be given), the file
+// is written in place instead, after its content was read, and that content
+// is put back when the write fails.
 Ecriture RemplaceFichier(const std::string &chemin, const std::string &octets);
 
 // RemplaceFichier for the files whose failures are shown: throws ErreurFichier

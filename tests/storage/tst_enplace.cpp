@@ -1,7 +1,7 @@
 // Saves that keep what the user has: a file with other names, a file of
-// another owner or group, a file in a folder the user may not write. The
-// save runs as an ordinary user: as root, in a child process that has become
-// "nobody" first.
+// another owner or group, a file in a folder the user may not write, the
+// extended attributes and ACLs a file carries. The save runs as an ordinary
+// user: as root, in a child process that has become "nobody" first.
 
 #include "storage/esd.h"
 #include "storage/fichiers.h"
@@ -9,7 +9,10 @@
 #include "outils.h"
 
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <grp.h>
 #include <iostream>
 #include <sys/resource.h>
@@ -208,4 +211,152 @@ TEST(EnPlace, PreferencesInFolderUserMayNotWrite)
               }),
               0);
     EXPECT_EQ(LisOctets(fichier), "/home/d\xC3\xA9j\xC3\xA0");
+}
+
+namespace {
+
+// A path for the shell, in single quotes.
+std::string PourShell(const std::string &chemin)
+{
+    std::string cite = "'";
+    for (const char c : chemin)
+        cite += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return cite + "'";
+}
+
+// Runs a command of the system's own tools; true when it succeeded.
+bool Commande(const std::string &ligne)
+{
+    return std::system((ligne + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Every extended attribute of the file, ACLs included, as getfattr lists
+// them (names and values in hex).
+std::string Attributs(const std::string &chemin)
+{
+    std::string sortie;
+    FILE *f = popen(("getfattr --absolute-names -d -m - -e hex " + PourShell(chemin) + " 2>&1").c_str(), "r");
+    if (!f)
+        return "<getfattr failed>";
+    char bloc[4096];
+    for (size_t n; (n = fread(bloc, 1, sizeof bloc, f)) > 0;)
+        sortie.append(bloc, n);
+    return pclose(f) == 0 ? sortie : "<getfattr failed> " + sortie;
+}
+
+// A fresh folder whose file system keeps user attributes and ACLs: the
+// temporary folder's, else one in the working folder (the build folder
+// under CTest) when that one refuses them (tmpfs without user attributes).
+std::unique_ptr<DossierTemporaire> DossierAvecAttributs()
+{
+    for (const bool ici : {false, true}) {
+        std::unique_ptr<VariableTemporaire> ailleurs;
+        if (ici)
+            ailleurs = std::make_unique<VariableTemporaire>("TMPDIR", std::filesystem::current_path().c_str());
+        auto d = std::make_unique<DossierTemporaire>();
+        EcrisOctets((*d)("essai"), "");
+        if (Commande("setfattr -n user.quorvel -v 1 " + PourShell((*d)("essai"))) &&
+            Commande("setfacl -m u:65534:r " + PourShell((*d)("essai")))) {
+            std::remove((*d)("essai").c_str());
+            return d;
+        }
+    }
+    return nullptr;
+}
+
+struct CasAttributs
+{
+    const char *nom;
+    // setfacl or setfattr arguments for the folder, then the file.
+    const char *dossier;
+    const char *fichier;
+};
+
+const CasAttributs CasAttributsGardes[] = {
+    {"a comment and tags", nullptr,
+     "setfattr -n user.xdg.comment -v 'Vacances \xC3\xA9t\xC3\xA9' {} && setfattr -n user.xdg.tags -v mer,famille {}"},
+    // The group reads only; the ACL's mask (rw) is what the mode shows as
+    // the group's bits: a copy of the mode without the ACL would let the
+    // group write.
+    {"an ACL", nullptr, "chmod 644 {} && setfacl -m u:65534:rw,g::r {}"},
+    {"an ACL and attributes", nullptr,
+     "setfacl -m u:65534:rw,g:65534:r,o::- {} && setfattr -n user.xdg.comment -v x {}"},
+    // The new file would get the folder's default ACL, which this file has
+    // not: it must not get it.
+    {"a default ACL on the folder, none on the file", "setfacl -d -m u:65534:rw,m::rw {}", "setfacl -b {}"},
+};
+
+// Replaces every {} with the quoted path.
+std::string Remplace(std::string ligne, const std::string &chemin)
+{
+    for (size_t pos; (pos = ligne.find("{}")) != std::string::npos;)
+        ligne.replace(pos, 2, PourShell(chemin));
+    return ligne;
+}
+
+} // namespace
+
+// Attributes and ACLs set with the system's own tools come through a save
+// whole, and the permissions stay as they were.
+TEST(EnPlace, SaveKeepsAttributesAndAcl)
+{
+    for (const CasAttributs &c : CasAttributsGardes) {
+        SCOPED_TRACE(c.nom);
+        const auto d = DossierAvecAttributs();
+        if (!d)
+            GTEST_SKIP() << "no folder here keeps user attributes and ACLs";
+        const std::string f = (*d)("image.jpg.txt");
+        if (c.dossier) {
+            ASSERT_TRUE(Commande(Remplace(c.dossier, (*d)())));
+        }
+        ASSERT_EQ(chmod((*d)().c_str(), 0777), 0);
+        EcrisOctets(f, Ancien);
+        DonneALUtilisateur(f);
+        ASSERT_TRUE(Commande(Remplace(c.fichier, f)));
+        const std::string attributs = Attributs(f);
+        const struct stat avant = Etat(f);
+        const auto noms = d->Noms();
+
+        const int code = CommeUtilisateur([&] { return RemplaceFichier(f, "nouveau\r\n") == Ecriture::Ok; });
+        if (code == PasDeChangementPossible)
+            GTEST_SKIP() << "this system does not let root become nobody";
+        ASSERT_EQ(code, 0) << "the save failed";
+        EXPECT_EQ(LisOctets(f), "nouveau\r\n");
+        EXPECT_EQ(Attributs(f), attributs);
+        EXPECT_EQ(Etat(f).st_mode, avant.st_mode);
+        // Copied onto a new file: the replace stays atomic.
+        EXPECT_NE(Etat(f).st_ino, avant.st_ino);
+        EXPECT_EQ(d->Noms(), noms);
+    }
+}
+
+// An attribute the saving user may not give a new file (only the system sets
+// the security ones) is kept by writing in place: the same file, the old
+// content put back should that write fail.
+TEST(EnPlace, AttributeThatCannotBeCopiedWritesInPlace)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can set an attribute that an ordinary user cannot copy";
+    const auto d = DossierAvecAttributs();
+    if (!d)
+        GTEST_SKIP() << "no folder here keeps user attributes and ACLs";
+    ASSERT_EQ(chmod((*d)().c_str(), 0777), 0);
+    const std::string f = (*d)("f");
+    EcrisOctets(f, Ancien);
+    DonneALUtilisateur(f);
+    if (!Commande("setfattr -n security.quorvel -v garde " + PourShell(f)))
+        GTEST_SKIP() << "this file system refuses security attributes";
+    ASSERT_TRUE(Commande("setfattr -n user.xdg.comment -v x " + PourShell(f)));
+    const std::string attributs = Attributs(f);
+    const struct stat avant = Etat(f);
+
+    const int code = CommeUtilisateur([&] { return RemplaceFichier(f, "nouveau") == Ecriture::Ok; });
+    if (code == PasDeChangementPossible)
+        GTEST_SKIP() << "this system does not let root become nobody";
+    EXPECT_EQ(code, 0) << "the save failed";
+    EXPECT_EQ(LisOctets(f), "nouveau");
+    EXPECT_EQ(Etat(f).st_ino, avant.st_ino);
+    EXPECT_EQ(Etat(f).st_mode, avant.st_mode);
+    EXPECT_EQ(Attributs(f), attributs);
+    EXPECT_EQ(d->Noms(), std::vector<std::string>{"f"});
 }
