@@ -53,7 +53,7 @@ std::string LisFichier(const std::string &chemin)
 // is not the one shown before.
 bool Montree(TForm1 *form, int position, qint64 avant)
 {
-    const QString nom = QString::fromStdString(EntreeNarration(form->TexteNarration(), position));
+    const QString nom = QString::fromStdString(form->Narration()->Entree(position));
     const QImage &image = form->Image1->Picture();
     return NarrationPos == position && form->LabelGauche->text() == nom && !image.isNull()
         && image.cacheKey() != avant;
@@ -83,7 +83,7 @@ void Regarde(int ms)
 void Suivant(benchmark::State &state, TForm1 *form, int pause)
 {
     erreurSignalee = false;
-    const int nombre = NombreEntrees(form->TexteNarration());
+    const int nombre = form->Narration()->Nombre();
     for (auto _ : state) {
         if (NarrationPos < 1 || NarrationPos >= nombre) {
             const qint64 avant = form->Image1->Picture().cacheKey();
@@ -128,7 +128,7 @@ bool AttendsMontreePleinEcran(TPresentation *show, int position, qint64 avant, i
 void PleinEcran(benchmark::State &state, TForm1 *form, int pause)
 {
     erreurSignalee = false;
-    const int nombre = NombreEntrees(form->TexteNarration());
+    const int nombre = form->Narration()->Nombre();
     form->ButtonDebut->click();
     form->ButtonPresenter->click();
     TPresentation *show = form->findChild<TPresentation *>();

@@ -155,6 +155,86 @@ Prechargement::~Prechargement()
     pool.waitForDone();
 }
 
+void Prechargement::Suis(const Voisinage &v)
+{
+    // Pictures decoded for another narration text or folder are dropped;
+    // so is any but this entry's and its neighbours', before a decode adds
+    // one (the screen still holds the picture shown).
+    DefinisContexte(v.version, v.dossier);
+    RepriendImageAvance(v.chemin);
+    // The same entry again keeps the way the user was going.
+    const int sens = v.position > dernierePosition ? 1 : v.position < dernierePosition ? -1 : dernierSens;
+    // The user outruns the background when a step comes before it has done
+    // what it was given, and still does on the step right after one whose
+    // picture was not ready (the background may just have caught up).
+    pressee = Occupe() || (pressee && enRetard);
+    enRetard = false;
+    dernierePosition = v.position;
+    dernierSens = sens;
+    const std::string &devant = sens > 0 ? v.suivant : v.precedent;
+    const std::string &derriere = sens > 0 ? v.precedent : v.suivant;
+    if (!pressee) {
+        Retiens({v.chemin, v.suivant, v.precedent});
+        // The user will most likely step on the same way: ahead first.
+        apres = {devant, derriere};
+        return;
+    }
+    // Then one more is held, two ahead, and the background starts now.
+    const std::string &loin = sens > 0 ? v.apresSuivant : v.avantPrecedent;
+    Retiens({v.chemin, devant, loin, derriere});
+    // While this entry is decoded here the background decodes the next one,
+    // or, when the next is done already, the one beyond: so the steps take
+    // turns, every other picture being ready when the user gets there. One
+    // it is still busy with is left alone, so that it turns to the one
+    // beyond only on the next step, while that step decodes its own.
+    if (!Attend(devant))
+        Precharge({loin, devant});
+    // Nothing ahead (a jump to an end): the way back, once shown.
+    apres.clear();
+    if (devant.empty())
+        apres.push_back(derriere);
+}
+
+QImage Prechargement::Charge(const std::string &chemin)
+{
+    const IdentiteFichier identite = VerifieImage(chemin);
+    enRetard = !Tient(chemin);
+    std::optional<QImage> image = Prends(chemin, identite);
+    if (!image) {
+        IdentiteFichier decodee;
+        image = ChargeImageAffichee(chemin, decodee, etat->cadre);
+        Garde(chemin, decodee, *image);
+    }
+    return *image;
+}
+
+void Prechargement::PrechargeVoisins()
+{
+    const std::vector<std::string> chemins = std::move(apres);
+    apres.clear();
+    Precharge(chemins);
+}
+
+void Prechargement::DonneImageAvance(std::future<ImageAvance> image)
+{
+    imageAvance = std::move(image);
+}
+
+void Prechargement::RepriendImageAvance(const std::string &chemin)
+{
+    if (!imageAvance.valid())
+        return;
+    // Only a lack of memory, or a broken promise, throws here: the picture
+    // is then decoded when it is shown.
+    try {
+        const ImageAvance avance = imageAvance.get();
+        if (avance.chemin == chemin && !avance.image.isNull())
+            Garde(chemin, avance.identite, avance.image);
+    } catch (...) {
+    }
+    imageAvance = {};
+}
+
 void Prechargement::DefinisContexte(std::uint64_t nouvelleVersion, const std::string &nouveauDossier)
 {
     if (version == nouvelleVersion && nouveauDossier == dossier)

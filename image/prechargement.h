@@ -1,7 +1,10 @@
 #pragma once
 // Pictures of the entries next to the one shown (and of the one after next
 // when the user steps faster than they decode), decoded in the background
-// by ChargeImageAffichee, so that a step shows a picture already made.
+// by ChargeImageAffichee, so that a step shows a picture already made. The
+// viewer and the full-screen show each own one and step it the same way:
+// Suis, then Charge for the picture shown, then PrechargeVoisins once the
+// entry is on the screen.
 //
 // The window owns one (as a child object). Everything here is called from
 // the GUI thread; one worker thread decodes, one picture at a time, and
@@ -11,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +25,17 @@
 #include <QThreadPool>
 
 #include "image/chargement.h"
+#include "image/entree.h"
+
+// A picture decoded before the viewer could ask for it (at start-up, while
+// the window was being built), with the path and identity of the file it
+// came from; a null image when that decode failed.
+struct ImageAvance
+{
+    std::string chemin;
+    IdentiteFichier identite;
+    QImage image;
+};
 
 class Prechargement : public QObject
 {
@@ -30,6 +45,28 @@ public:
     explicit Prechargement(QObject *parent = nullptr, QSize cadre = QSize(LargeurImage, HauteurImage));
     // Decodes not yet begun are dropped; the one under way is waited for.
     ~Prechargement() override;
+
+    // A step to this entry. Decides what to hold and what to decode ahead:
+    // at a person's pace, the entry and its neighbours are held and the
+    // neighbours decoded once the entry is shown, the way the user goes
+    // first. A user who outruns the background (a step comes before it has
+    // done what it was given, or right after one whose picture was not
+    // ready) has one more held, two ahead that way, and the background
+    // starts on the entries ahead at once, so that both cores work. Drops
+    // what another narration or folder decoded, and takes over the picture
+    // given by DonneImageAvance when it is this entry's.
+    void Suis(const Voisinage &voisinage);
+    // The picture of this path, from the background when it holds the same
+    // file, otherwise decoded here. The file is opened and its kind checked
+    // first, whatever is held, so these errors come first; throws as
+    // ChargeImageAffichee.
+    QImage Charge(const std::string &chemin);
+    // Once the entry is shown: starts the decodes the last Suis left for then.
+    void PrechargeVoisins();
+    // A picture decoded elsewhere while the window was being built. The next
+    // Suis waits for it and keeps it when it is for that entry; it is
+    // dropped in any case, and never raises anything.
+    void DonneImageAvance(std::future<ImageAvance> image);
 
     // The narration text, known by a number that changes with every edit of
     // it (so that a long narration is not compared at every step), and the
@@ -79,9 +116,20 @@ public:
     void DefinisDebutDeDecodage(std::function<void(const std::string &chemin)> rappel);
 
 private:
+    void RepriendImageAvance(const std::string &chemin);
+
     struct Etat;  // shared with the worker, which may outlive a call
     std::shared_ptr<Etat> etat;
     std::optional<std::uint64_t> version;
     std::string dossier;
+    // The last step: where it went and which way; whether it came before
+    // the background had done what the steps before gave it, and whether its
+    // picture was not ready yet; what is left to decode once it is shown.
+    int dernierePosition = 0;
+    int dernierSens = 1;
+    bool pressee = false;
+    bool enRetard = false;
+    std::vector<std::string> apres;
+    std::future<ImageAvance> imageAvance;
     QThreadPool pool;
 };

@@ -24,6 +24,7 @@
 #include "storage/fichiers.h"
 #include "storage/narration.h"
 #include "image/chargement.h"
+#include "image/entree.h"
 #include "ui/controles.h"
 #include "ui/garde.h"
 #include "ui/memo.h"
@@ -34,26 +35,17 @@ std::int32_t NarrationPos = 0;
 
 namespace {
 
-// Qt refuses point sizes below 1 (with a warning at every call), and a huge
-// size makes the font engine rasterise glyphs far larger than the screen.
-// The box and its Tag keep the value given; only the drawing is bounded.
-constexpr int PlusPetiteTaille = 1;
-constexpr int PlusGrandeTaille = 1000;
-
 void DefinisTaillePane(TMemo *pane, std::int32_t taille)
 {
     QFont police = pane->font();
-    police.setPointSize(std::clamp<std::int32_t>(taille, PlusPetiteTaille, PlusGrandeTaille));
+    police.setPointSize(TailleDessinee(taille));
     pane->setFont(police);
 }
 
-// Position of the style box's entry: 0 none, 1 bold, 2 italic, 3 both;
-// any other position (no entry) means none.
 void DefinisStylePane(TMemo *pane, int position)
 {
     QFont police = pane->font();
-    police.setBold(position == 1 || position == 3);
-    police.setItalic(position == 2 || position == 3);
+    AppliqueStylePolice(police, position);
     pane->setFont(police);
 }
 
@@ -82,12 +74,6 @@ void DefinisTexteStyle(QComboBox *boite, const std::string &texte)
     boite->setEditText(TexteOctets(texte));
 }
 
-// The image path of a neighbour, or "" when there is nothing to decode.
-std::string CheminVoisin(const std::string &dossier, const std::string &entree)
-{
-    return entree.empty() ? std::string() : CheminImage(dossier, entree);
-}
-
 } // namespace
 
 // The viewer's whole path, one step per line. A step that throws ends the
@@ -95,115 +81,53 @@ std::string CheminVoisin(const std::string &dossier, const std::string &entree)
 // So a picture that cannot be loaded leaves the previous entry on screen
 // whole, and a format file that cannot be read leaves the new picture and
 // name with the format controls at their defaults, the pane's format and
-// comment still those of the previous entry. At a person's pace the
-// neighbours are decoded in the background only once the entry is fully
-// shown; a user who steps faster than that (a key held down) has the
-// background start on the entries ahead at once, so that both cores work.
+// comment still those of the previous entry. The background decoder paces
+// itself on the steps it is told of.
 void TForm1::ChargeUneImage()
 {
-    const Voisinage voisinage = TrouveVoisinage();
-    LimitePrechargement(voisinage);
-    if (FileExistsUTF8(voisinage.chemin)) {
-        MontreImage(voisinage.chemin);
-        MontreNomEntree(voisinage.entree);
-        ChargeFormat(voisinage.chemin);
-        AppliqueFormat();
-        MontreCommentaire(voisinage.chemin);
-    } else {
-        MontreImageManquante(voisinage.chemin);
-        MontreNomEntree(voisinage.entree);
-    }
-    PrechargeVoisins(voisinage);
-}
-
-TForm1::Voisinage TForm1::TrouveVoisinage() const
-{
-    Voisinage voisinage;
     const std::shared_ptr<const IndexNarration> narration = Narration();
-    voisinage.version = versionTexte;
-    voisinage.dossier = DossierTravail();
-    EntreesAutour entrees = narration->Autour(NarrationPos);
-    voisinage.entree = std::move(entrees.courante);
-    voisinage.chemin = CheminImage(voisinage.dossier, voisinage.entree);
-    voisinage.suivant = CheminVoisin(voisinage.dossier, entrees.suivante);
-    voisinage.precedent = CheminVoisin(voisinage.dossier, entrees.precedente);
-    // The same entry again keeps the way the user was going.
-    voisinage.sens = NarrationPos > dernierePosition ? 1 : NarrationPos < dernierePosition ? -1 : dernierSens;
-    const std::int64_t loin = std::int64_t(NarrationPos) + 2 * voisinage.sens;
-    if (loin >= 1 && loin <= narration->Nombre())
-        voisinage.loin = CheminVoisin(voisinage.dossier, narration->Entree(int(loin)));
-    return voisinage;
+    const EntreeAffichee entree = DecritEntree(*narration, DossierTravail(), NarrationPos, versionTexte);
+    Prechargement &decodeur = Decodeur();
+    decodeur.Suis(entree.voisinage);
+    if (entree.existe) {
+        Image1->SetPicture(decodeur.Charge(entree.chemin));
+        MontreNomEntree(entree.nom);
+        ChargeFormat(entree.chemin);
+        AppliqueFormat();
+        MontreCommentaire(entree.chemin);
+    } else {
+        MontreImageManquante(entree.chemin);
+        MontreNomEntree(entree.nom);
+    }
+    decodeur.PrechargeVoisins();
 }
 
-void TForm1::LimitePrechargement(const Voisinage &voisinage)
+Prechargement &TForm1::Decodeur()
 {
-    // Pictures decoded for another narration text or folder are dropped;
-    // so is any but this entry's and its neighbours', before a decode adds
-    // one (the pane still holds the picture on screen).
     if (!prechargement)
         prechargement = new Prechargement(this);
-    prechargement->DefinisContexte(voisinage.version, voisinage.dossier);
-    RepriendImageAvance(voisinage.chemin);
-    // The user outruns the background when a step comes before it has done
-    // what it was given, and still does on the step right after one whose
-    // picture was not ready (the background may just have caught up).
-    pressee = prechargement->Occupe() || (pressee && enRetard);
-    enRetard = false;
-    dernierePosition = NarrationPos;
-    dernierSens = voisinage.sens;
-    if (!pressee) {
-        prechargement->Retiens({voisinage.chemin, voisinage.suivant, voisinage.precedent});
-        return;
-    }
-    // Then one more is held, two ahead, and the background starts now.
-    const std::string &devant = voisinage.sens > 0 ? voisinage.suivant : voisinage.precedent;
-    const std::string &derriere = voisinage.sens > 0 ? voisinage.precedent : voisinage.suivant;
-    prechargement->Retiens({voisinage.chemin, devant, voisinage.loin, derriere});
-    // While this entry is decoded here the background decodes the next one,
-    // or, when the next is done already, the one beyond: so the steps take
-    // turns, every other picture being ready when the user gets there. One
-    // it is still busy with is left alone, so that it turns to the one
-    // beyond only on the next step, while that step decodes its own.
-    if (!prechargement->Attend(devant))
-        prechargement->Precharge({voisinage.loin, devant});
+    return *prechargement;
 }
 
-void TForm1::MontreImage(const std::string &chemin)
+void TForm1::MontreNomEntree(const QString &nom)
 {
-    // The file is opened and its extension checked first, as a load does, so
-    // these errors come first whatever is held. A picture decoded in the
-    // background serves only if the file is the one it was decoded from;
-    // otherwise it is decoded here, and any error arises now.
-    const IdentiteFichier identite = VerifieImage(chemin);
-    enRetard = !prechargement->Tient(chemin);
-    std::optional<QImage> image = prechargement->Prends(chemin, identite);
-    if (!image) {
-        IdentiteFichier decodee;
-        image = ChargeImageAffichee(chemin, decodee);
-        prechargement->Garde(chemin, decodee, *image);
-    }
-    Image1->SetPicture(*image);
-}
-
-void TForm1::MontreNomEntree(const std::string &entree)
-{
-    LabelGauche->setText(QString::fromStdString(entree));
-    Image1->setAccessibleName(LabelGauche->text());
+    LabelGauche->setText(nom);
+    Image1->setAccessibleName(nom);
 }
 
 void TForm1::ChargeFormat(const std::string &chemin)
 {
-    EditFontSize->setText(QStringLiteral("12"));
-    DefinisTexteStyle(ComboBoxFontStyle, "Normal");
-    ColorBoxPolice->SetSelected(clBlack);
-    ColorBoxFond->SetSelected(clSilver);
+    // The defaults first: a format file that cannot be read leaves them.
+    MontreFormat(FormatCommentaire());
+    MontreFormat(LisFormatEntree(chemin));
+}
 
-    if (const std::optional<FormatCommentaire> format = LisFormat(chemin)) {
-        EditFontSize->setText(TexteOctets(format->taille));
-        DefinisTexteStyle(ComboBoxFontStyle, format->style);
-        ColorBoxPolice->SetSelected(format->police);
-        ColorBoxFond->SetSelected(format->fond);
-    }
+void TForm1::MontreFormat(const FormatCommentaire &format)
+{
+    EditFontSize->setText(TexteOctets(format.taille));
+    DefinisTexteStyle(ComboBoxFontStyle, format.style);
+    ColorBoxPolice->SetSelected(format.police);
+    ColorBoxFond->SetSelected(format.fond);
 }
 
 void TForm1::AppliqueFormat()
@@ -225,7 +149,7 @@ void TForm1::AppliqueFormat()
 void TForm1::MontreCommentaire(const std::string &chemin)
 {
     // The bytes go in as read, so an unedited comment is saved back unchanged.
-    MemoNarraComment->SetOctets(LisCommentaire(chemin).value_or(std::string()));
+    MemoNarraComment->SetOctets(LisCommentaireEntree(chemin));
 }
 
 void TForm1::MontreImageManquante(const std::string &chemin)
@@ -237,29 +161,7 @@ void TForm1::MontreImageManquante(const std::string &chemin)
     DefinisStylePane(MemoNarraComment, 0);
     DefinisCouleurTexte(MemoNarraComment, clBlack);
     DefinisCouleurFond(MemoNarraComment, clSilver);
-    MemoNarraComment->SetOctets("Manque le fichier de l'image\r\n\"" + chemin
-                                + "\".\r\nModifier la narration ou ajouter le fichier de l'image.\r\n");
-}
-
-void TForm1::PrechargeVoisins(const Voisinage &voisinage)
-{
-    // Stepping faster than the decodes: the step's start queued what helps,
-    // unless there is nothing ahead (a jump to an end): then the way back.
-    if (pressee) {
-        if ((voisinage.sens > 0 ? voisinage.suivant : voisinage.precedent).empty())
-            prechargement->Precharge({voisinage.sens > 0 ? voisinage.precedent : voisinage.suivant});
-        return;
-    }
-    // The user will most likely step on the same way: ahead first, then back.
-    if (voisinage.sens > 0)
-        prechargement->Precharge({voisinage.suivant, voisinage.precedent});
-    else
-        prechargement->Precharge({voisinage.precedent, voisinage.suivant});
-}
-
-std::string TForm1::TexteNarration() const
-{
-    return Narration()->Texte();
+    MemoNarraComment->SetOctets(LignesImageManquante(chemin));
 }
 
 std::shared_ptr<const IndexNarration> TForm1::Narration() const
@@ -439,7 +341,7 @@ void TForm1::ButtonPresenterClick()
     if (nombre < 1)
         return;
     auto *presentation =
-        new TPresentation(this, narration->Texte(), DossierTravail(), std::clamp(NarrationPos, 1, nombre), screen());
+        new TPresentation(this, narration, DossierTravail(), std::clamp(NarrationPos, 1, nombre), screen());
     connect(presentation, &TPresentation::Termine, this,
             [this](int position) { Protege([this, position] { FinPresentation(position); }); });
     presentation->Demarre();

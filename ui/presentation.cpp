@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdint>
 #include <exception>
-#include <optional>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,10 +15,9 @@
 #include <QWheelEvent>
 
 #include "storage/commentaire.h"
-#include "storage/entiers.h"
-#include "storage/fichiers.h"
 #include "storage/narration.h"
 #include "image/chargement.h"
+#include "image/entree.h"
 #include "ui/controles.h"
 #include "ui/garde.h"
 #include "ui/memo.h"
@@ -28,21 +25,11 @@
 
 namespace {
 
-// The bounds the viewer draws font sizes within: Qt refuses sizes below 1,
-// and a huge size only rasterises glyphs larger than the screen.
-constexpr int PlusPetiteTaille = 1;
-constexpr int PlusGrandeTaille = 1000;
-
 // Room left around the comment's text, in pixels.
 constexpr int Marge = 24;
 
 // One wheel notch, in eighths of a degree.
 constexpr int CranRoue = 120;
-
-std::string CheminVoisin(const std::string &dossier, const std::string &entree)
-{
-    return entree.empty() ? std::string() : CheminImage(dossier, entree);
-}
 
 // Stored text for drawing: CR LF and lone CR are line breaks too.
 QString Lignes(const std::string &octets)
@@ -71,10 +58,10 @@ double Echelle(QSize image, QSize place)
 
 } // namespace
 
-TPresentation::TPresentation(QWidget *parent, const std::string &texte, const std::string &dossier, int position,
-                             QScreen *ecran)
-    : QWidget(parent, Qt::Window), texte(texte), dossier(dossier), nombre(NombreEntrees(texte)),
-      position(std::clamp(position, 1, std::max(1, NombreEntrees(texte))))
+TPresentation::TPresentation(QWidget *parent, std::shared_ptr<const IndexNarration> narration,
+                             const std::string &dossier, int position, QScreen *ecran)
+    : QWidget(parent, Qt::Window), narration(std::move(narration)), dossier(dossier),
+      nombre(this->narration->Nombre()), position(std::clamp(position, 1, std::max(1, nombre)))
 {
     setObjectName(QStringLiteral("Presentation"));
     setWindowTitle(QStringLiteral("Palimbo"));
@@ -138,71 +125,48 @@ void TPresentation::Fin()
     }
 }
 
-QImage TPresentation::ChargeImage(const std::string &chemin)
-{
-    // As the viewer does: the file is opened and its kind checked first; a
-    // picture decoded in the background serves only for the same file.
-    const IdentiteFichier identite = VerifieImage(chemin);
-    std::optional<QImage> decodee = prechargement->Prends(chemin, identite);
-    if (!decodee) {
-        IdentiteFichier lue;
-        decodee = ChargeImageAffichee(chemin, lue, cadre);
-        prechargement->Garde(chemin, lue, *decodee);
-    }
-    return *decodee;
-}
-
 // Every error ends up as text on the screen: a dialog over a show would
 // stop the story, and the next entry may well be fine.
 void TPresentation::Montre()
 {
-    const EntreesAutour entrees = TrouveEntreesAutour(texte, position);
-    const std::string chemin = CheminImage(dossier, entrees.courante);
-    const std::string suivant = CheminVoisin(dossier, entrees.suivante);
-    const std::string precedent = CheminVoisin(dossier, entrees.precedente);
-    prechargement->Retiens({chemin, suivant, precedent});
+    const EntreeAffichee entree = DecritEntree(*narration, dossier, position);
+    prechargement->Suis(entree.voisinage);
 
     image = QImage();
     message.clear();
     FormatCommentaire format;
-    if (FileExistsUTF8(chemin)) {
+    if (entree.existe) {
         try {
-            image = ChargeImage(chemin);
+            image = prechargement->Charge(entree.chemin);
         } catch (const std::exception &e) {
-            message = PhraseErreur(e.what()) + QStringLiteral("\n\"") + TexteOctets(chemin) + QLatin1Char('"');
+            message = PhraseErreur(e.what()) + QStringLiteral("\n\"") + TexteOctets(entree.chemin) + QLatin1Char('"');
         } catch (...) {
             message = QStringLiteral("Unknown error.");
         }
         try {
-            if (const std::optional<FormatCommentaire> lu = LisFormat(chemin))
-                format = *lu;
-            commentaire = Lignes(LisCommentaire(chemin).value_or(std::string()));
+            format = LisFormatEntree(entree.chemin);
+            commentaire = Lignes(LisCommentaireEntree(entree.chemin));
         } catch (const std::exception &e) {
             format = FormatCommentaire();
             commentaire = PhraseErreur(e.what());
         }
     } else {
         // The viewer's three lines, in the default format.
-        commentaire = Lignes("Manque le fichier de l'image\r\n\"" + chemin
-                             + "\".\r\nModifier la narration ou ajouter le fichier de l'image.\r\n");
+        commentaire = Lignes(LignesImageManquante(entree.chemin));
     }
 
     // The viewer's rules: an invalid size is 12, the style is named letter
     // case ignored, colours as the colour boxes give them.
     police = QFont(QApplication::font().family());
     police.setStyleHint(QFont::AnyStyle);
-    const std::int32_t taille = EntierTexte(format.taille).value_or(12);
-    police.setPointSize(std::clamp<std::int32_t>(taille, PlusPetiteTaille, PlusGrandeTaille));
-    const int style = IndexStyle(format.style);
-    police.setBold(style == 1 || style == 3);
-    police.setItalic(style == 2 || style == 3);
+    police.setPointSize(TailleDessinee(TailleFormat(format.taille)));
+    AppliqueStylePolice(police, IndexStyle(format.style));
     couleurTexte = CouleurQt(format.police, QPalette::Text);
     couleurFond = CouleurQt(format.fond, QPalette::Base);
 
     Dispose();
     update();
-    // The next entry first: that is where a story goes.
-    prechargement->Precharge({suivant, precedent});
+    prechargement->PrechargeVoisins();
 }
 
 // The picture takes what the comment leaves: a band beneath, as high as the

@@ -3,6 +3,7 @@
 // as large as the screen allows and its comment in its saved format. It
 // reads the narration, the pictures and the side files, and writes nothing.
 
+#include <memory>
 #include <string>
 
 #include <QColor>
@@ -13,6 +14,7 @@
 #include <QString>
 #include <QWidget>
 
+class IndexNarration;
 class Prechargement;
 class QScreen;
 
@@ -20,11 +22,12 @@ class TPresentation : public QWidget
 {
     Q_OBJECT
 public:
-    // A top-level window over `parent`, for this narration text and working
-    // folder, at `position` (1 to the entry count). `ecran` is the screen it
-    // covers; pictures are decoded at its size. Nothing shows before Demarre.
-    TPresentation(QWidget *parent, const std::string &texte, const std::string &dossier, int position,
-                  QScreen *ecran);
+    // A top-level window over `parent`, for this narration (the viewer's own
+    // index: the show reads no text again) and working folder, at `position`
+    // (1 to the entry count). `ecran` is the screen it covers; pictures are
+    // decoded at its size. Nothing shows before Demarre.
+    TPresentation(QWidget *parent, std::shared_ptr<const IndexNarration> narration, const std::string &dossier,
+                  int position, QScreen *ecran);
     ~TPresentation() override;
 
     // Covers the screen and shows the entry at the starting position.
@@ -51,9 +54,6 @@ public:
     QRect RectImage() const { return rectImage; }
     QRect RectCommentaire() const { return rectCommentaire; }
 
-    // The decodes of the neighbours, for tests and tools.
-    Prechargement *PrechargementShow() const { return prechargement; }
-
 signals:
     // The show ended (Escape, F5 or the window closed) at this position; sent
     // once, after the show left the screen.
@@ -69,13 +69,10 @@ protected:
 private:
     // Reads and shows the entry at `position`; errors become text on screen.
     void Montre();
-    // The picture of this path, from the background decode when it holds
-    // the same file; throws as ChargeImageAffichee.
-    QImage ChargeImage(const std::string &chemin);
     // Splits the screen between picture and comment and scales the picture.
     void Dispose();
 
-    std::string texte;
+    std::shared_ptr<const IndexNarration> narration;
     std::string dossier;
     int nombre = 0;
     int position = 1;

@@ -591,20 +591,5 @@ void TForm1::AppliqueDossierTravail(const std::string &dossier)
 
 void TForm1::DonneImageAvance(std::future<ImageAvance> image)
 {
-    imageAvance = std::move(image);
-}
-
-void TForm1::RepriendImageAvance(const std::string &chemin)
-{
-    if (!imageAvance.valid())
-        return;
-    // Only a lack of memory, or a broken promise, throws here: the viewer
-    // then decodes the picture itself.
-    try {
-        const ImageAvance avance = imageAvance.get();
-        if (avance.chemin == chemin && !avance.image.isNull())
-            prechargement->Garde(chemin, avance.identite, avance.image);
-    } catch (...) {
-    }
-    imageAvance = {};
+    Decodeur().DonneImageAvance(std::move(image));
 }

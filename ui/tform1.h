@@ -9,7 +9,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "image/chargement.h"
+#include "image/prechargement.h"
 
 class QGroupBox;
 class QLabel;
@@ -27,6 +27,7 @@ class TPresentation;
 class Prechargement;
 class QKeyEvent;
 class IndexNarration;
+struct FormatCommentaire;
 
 // How much of the window its constructor builds.
 enum class MontageFenetre {
@@ -37,15 +38,6 @@ enum class MontageFenetre {
     // AcheveMontage, which the window runs itself right after its first
     // frame. Until then their members are null.
     FichierDabord,
-};
-
-// A picture decoded before the window could ask for it, with the path and
-// identity of the file it came from; a null image when that decode failed.
-struct ImageAvance
-{
-    std::string chemin;
-    IdentiteFichier identite;
-    QImage image;
 };
 
 class TForm1 : public QWidget
@@ -73,11 +65,10 @@ public:
     // Hands one folder to both folder fields, the file-name field and the listing.
     void AppliqueDossierTravail(const std::string &dossier);
 
-    // The narration text and the working folder, read from the File tab.
-    std::string TexteNarration() const;
     // The narration text with its entries found, read again from the list
     // editor only when it changed since.
     std::shared_ptr<const IndexNarration> Narration() const;
+    // The working folder, read from the File tab.
     std::string DossierTravail() const;
 
     // Handlers; each is connected through Protege.
@@ -183,33 +174,14 @@ private:
     // The steps of ChargeUneImage, in the order it takes them. A step that
     // throws ends the viewer's path there; the steps before it keep their
     // effect.
-    struct Voisinage
-    {
-        // Read from the File tab at this step: a number for the list
-        // editor's text, which changes when its bytes do, and the folder.
-        std::uint64_t version = 0;
-        std::string dossier;
-        // The entry at NarrationPos and its image path.
-        std::string entree, chemin;
-        // The image paths of the entries around it; "" where there is none.
-        std::string suivant, precedent;
-        // The way the user is going (1 forward, -1 back: from the last
-        // step), and the image path two entries ahead that way.
-        int sens = 1;
-        std::string loin;
-    };
-    Voisinage TrouveVoisinage() const;
-    // Drops the pictures decoded in the background for anything but this
-    // entry and its neighbours.
-    void LimitePrechargement(const Voisinage &voisinage);
-    // Loads the picture into the image pane; throws if it cannot be loaded,
-    // the pane keeping the previous one.
-    void MontreImage(const std::string &chemin);
-    void MontreNomEntree(const std::string &entree);
+    // The background decoder of the viewer, made when first needed.
+    Prechargement &Decodeur();
+    void MontreNomEntree(const QString &nom);
     // Resets the format controls to the defaults, then gives them the values
     // of the image's format file if it has one; throws if that file exists
     // but cannot be read.
     void ChargeFormat(const std::string &chemin);
+    void MontreFormat(const FormatCommentaire &format);
     // Applies the format controls to the comment pane; an invalid size text
     // gives way to 12.
     void AppliqueFormat();
@@ -219,11 +191,6 @@ private:
     // Empties the image pane and puts the missing-file message, in the
     // default format, in the comment pane; the format controls keep theirs.
     void MontreImageManquante(const std::string &chemin);
-    // Starts the background decode of the neighbours' pictures.
-    void PrechargeVoisins(const Voisinage &voisinage);
-    // Hands the picture given by DonneImageAvance to the background decodes
-    // when it is this path's, once it is ready; drops it in any case.
-    void RepriendImageAvance(const std::string &chemin);
 
     // The stepping keys of the Narration tab (Page Down and Up, Ctrl+Home
     // and End, F5), wherever the focus is on the tab: true when the key was
@@ -234,22 +201,14 @@ private:
     void FinPresentation(int position);
 
     // Decodes the neighbours of the entry shown in the background; a child
-    // of the window, made at the first entry shown.
+    // of the window, made at the first entry shown (or picture handed over).
     Prechargement *prechargement = nullptr;
     // The list editor's text as last read, the editor's version it was read
     // at, and a number that changes only when the bytes read differ.
     mutable std::shared_ptr<const IndexNarration> narrationLue;
     mutable std::uint64_t versionLue = 0;
     mutable std::uint64_t versionTexte = 0;
-    // The last step: where it went and which way; whether it came before the
-    // background had done what the steps before gave it, and whether its
-    // picture was not ready yet.
-    std::int32_t dernierePosition = 0;
-    int dernierSens = 1;
-    bool pressee = false;
-    bool enRetard = false;
     bool montageAcheve = false;
-    std::future<ImageAvance> imageAvance;
 };
 
 extern std::int32_t NarrationPos;

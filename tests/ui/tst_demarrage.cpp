@@ -26,6 +26,7 @@
 #include "app/demarrage.h"
 #include "app/erreur.h"
 #include "image/chargement.h"
+#include "storage/narration.h"
 #include "ui/controles.h"
 #include "ui/garde.h"
 #include "ui/memo.h"
@@ -63,7 +64,7 @@ EtatOuverture EtatDe(const TForm1 &f, const QStringList &erreurs)
     e.titre = f.windowTitle();
     e.nomImage = f.LabelGauche->text();
     e.onglet = f.PageControl1->currentWidget()->objectName();
-    e.texte = f.TexteNarration();
+    e.texte = f.Narration()->Texte();
     e.position = NarrationPos;
     e.listees = f.FileListBox1->count();
     e.suivant = f.ButtonAvance->isEnabled();
