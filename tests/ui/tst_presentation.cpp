@@ -80,6 +80,20 @@ struct Touche
     const char *bouton;
 };
 
+// A step by a key, and what it must leave besides being its button's twin.
+struct PasParTouche
+{
+    Touche touche;
+    Focus focus;
+    int depart;                    // NarrationPos before, the entry shown
+    std::optional<QString> tape;   // typed into the size box first
+    QByteArray liste;
+    int position;                  // where it ends
+    std::optional<QString> taille; // the size box's text after it
+    std::optional<int> tag;        // the last valid size after it
+    QStringList erreurs;
+};
+
 } // namespace
 
 namespace QTest {
@@ -91,6 +105,7 @@ char *toString(const EtatVue &e)
 } // namespace QTest
 
 Q_DECLARE_METATYPE(Focus)
+Q_DECLARE_METATYPE(PasParTouche)
 
 // Each test writes the narration's files, then builds its window, with the
 // keyboard focus the keys need; some build a second one.
@@ -131,8 +146,7 @@ private:
     EtatVue EtatFenetre() const;
     // Steps from `depart` by the key or by a click on its button, the focus
     // on `focus` and `taille` typed into the size box first.
-    EtatVue Pas(Moyen moyen, const Touche &touche, Focus focus, int depart, const QString &taille,
-             const QByteArray &liste);
+    EtatVue Pas(Moyen moyen, const PasParTouche &pas);
     TPresentation *Presentation() const;
     TPresentation *Presente();
 };
@@ -194,24 +208,25 @@ EtatVue TestPresentation::EtatFenetre() const
     return e;
 }
 
-EtatVue TestPresentation::Pas(Moyen moyen, const Touche &touche, Focus focus, int depart, const QString &taille,
-                           const QByteArray &liste)
+EtatVue TestPresentation::Pas(Moyen moyen, const PasParTouche &pas)
 {
+    const Touche &touche = pas.touche;
+    const Focus focus = pas.focus;
     NouvelleFenetre();
-    Prepare(liste);
-    if (depart > 0) {
-        NarrationPos = depart - 1;
+    Prepare(pas.liste);
+    if (pas.depart > 0) {
+        NarrationPos = pas.depart - 1;
         fenetre->ButtonAvance->click();
     }
     // Text typed in the comment pane and not saved: stepping drops it.
     fenetre->MemoNarraComment->setFocus();
     QTest::keyClicks(fenetre->MemoNarraComment, QStringLiteral("non enregistre "));
-    if (!taille.isNull()) {
+    if (pas.tape) {
         fenetre->EditFontSize->setFocus();
         fenetre->EditFontSize->selectAll();
-        QTest::keyClicks(fenetre->EditFontSize, taille);
+        QTest::keyClicks(fenetre->EditFontSize, *pas.tape);
     }
-    if (focus != Focus::Taille || taille.isNull())
+    if (focus != Focus::Taille || !pas.tape)
         Donne(focus);
     erreurs.clear();
     auto *bouton = fenetre->findChild<QPushButton *>(QLatin1String(touche.bouton));
@@ -224,80 +239,52 @@ EtatVue TestPresentation::Pas(Moyen moyen, const Touche &touche, Focus focus, in
 
 void TestPresentation::touchesCommeLesBoutons_data()
 {
-    QTest::addColumn<Qt::Key>("touche");
-    QTest::addColumn<Qt::KeyboardModifiers>("modificateurs");
-    QTest::addColumn<QString>("bouton");
-    QTest::addColumn<Focus>("focus");
-    QTest::addColumn<int>("depart");
-    QTest::addColumn<QString>("taille");  // typed into the size box first; null: nothing typed
-    QTest::addColumn<QByteArray>("liste");
-    QTest::addColumn<int>("position");
-    // What the step must leave besides being the click's twin; unchecked
-    // when null, 0 or empty.
-    QTest::addColumn<QString>("tailleApres");
-    QTest::addColumn<int>("tagApres");
-    QTest::addColumn<QStringList>("erreursApres");
+    QTest::addColumn<PasParTouche>("pas");
 
     const Qt::KeyboardModifiers aucun = Qt::NoModifier;
     const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
-    const QString rien;
-    const QStringList aucuneErreur;
-    // key, focus, start, typed size, list: where it ends, then what it leaves.
-    QTest::newRow("Pg suiv in the comment pane") << Qt::Key_PageDown << aucun << "ButtonAvance" << Focus::Commentaire
-                                                 << 1 << rien << TroisImages << 2
-                << rien << 0 << aucuneErreur;
-    QTest::newRow("Pg suiv before anything is shown") << Qt::Key_PageDown << aucun << "ButtonAvance"
-                                                      << Focus::Commentaire << 0 << rien << TroisImages << 1
-                << rien << 0 << aucuneErreur;
-    QTest::newRow("Pg préc in the comment pane") << Qt::Key_PageUp << aucun << "ButtonRecule" << Focus::Commentaire
-                                                 << 3 << rien << TroisImages << 2
-                << rien << 0 << aucuneErreur;
-    QTest::newRow("Ctrl+Fin in the comment pane") << Qt::Key_End << ctrl << "ButtonFin" << Focus::Commentaire << 1
-                                                  << rien << TroisImages << 3
-                << rien << 0 << aucuneErreur;
-    QTest::newRow("Ctrl+Début in the comment pane") << Qt::Key_Home << ctrl << "ButtonDebut"
-                                                    << Focus::Commentaire << 3 << rien << TroisImages << 1
-                << rien << 0 << aucuneErreur;
-    QTest::newRow("Pg suiv in the style box") << Qt::Key_PageDown << aucun << "ButtonAvance" << Focus::Style << 1
-                                              << rien << TroisImages << 2
-                << rien << 0 << aucuneErreur;
-    QTest::newRow("Ctrl+Début in a colour box") << Qt::Key_Home << ctrl << "ButtonDebut" << Focus::CouleurFond
-                                                << 2 << rien << TroisImages << 1
-                << rien << 0 << aucuneErreur;
-    QTest::newRow("Pg préc on the tab row") << Qt::Key_PageUp << aucun << "ButtonRecule" << Focus::Onglet << 2
-                                            << rien << TroisImages << 1
-                << rien << 0 << aucuneErreur;
-    QTest::newRow("Ctrl+Fin on a button") << Qt::Key_End << ctrl << "ButtonFin" << Focus::Suivant << 1 << rien
-                                          << TroisImages << 3
-                << rien << 0 << aucuneErreur;
-    QTest::newRow("keypad Pg suiv") << Qt::Key_PageDown << Qt::KeyboardModifiers(Qt::KeypadModifier)
-                                    << "ButtonAvance" << Focus::Commentaire << 1 << rien << TroisImages << 2
-                << rien << 0 << aucuneErreur;
-    // Disabled buttons: nothing happens, the typed text stays.
-    QTest::newRow("Pg suiv at the last entry") << Qt::Key_PageDown << aucun << "ButtonAvance"
-                                               << Focus::Commentaire << 3 << rien << TroisImages << 3
-                << rien << 0 << aucuneErreur;
-    QTest::newRow("Pg préc at the first entry") << Qt::Key_PageUp << aucun << "ButtonRecule"
-                                                << Focus::Commentaire << 1 << rien << TroisImages << 1
-                << rien << 0 << aucuneErreur;
-    QTest::newRow("Pg suiv at the last entry, size typed")
-        << Qt::Key_PageDown << aucun << "ButtonAvance" << Focus::Taille << 3 << "abc" << TroisImages << 3
-                << QStringLiteral("abc") << 0 << aucuneErreur;
-    // The size box's exit rule runs first: a missing picture keeps the
-    // format controls, so what the rule did stays visible.
-    QTest::newRow("Pg suiv in the size box, valid size")
-        << Qt::Key_PageDown << aucun << "ButtonAvance" << Focus::Taille << 3 << " 30" << Liste << 4
-                << QStringLiteral(" 30") << 30 << aucuneErreur;
-    QTest::newRow("Pg suiv in the size box, invalid size")
-        << Qt::Key_PageDown << aucun << "ButtonAvance" << Focus::Taille << 3 << "abc" << Liste << 4
-                << QStringLiteral("12") << 12 << aucuneErreur;
-    QTest::newRow("Ctrl+Fin in the size box") << Qt::Key_End << ctrl << "ButtonFin" << Focus::Taille << 1 << "22"
-                                              << TroisImages << 3
-                << rien << 0 << aucuneErreur;
-    // The same message, the same half-done step.
-    QTest::newRow("Pg suiv onto a text file") << Qt::Key_PageDown << aucun << "ButtonAvance" << Focus::Commentaire
-                                              << 4 << rien << Liste << 5
-                << rien << 0 << QStringList{"Unknown picture extension"};
+    const Touche pgSuiv{Qt::Key_PageDown, aucun, "ButtonAvance"};
+    const Touche pgPrec{Qt::Key_PageUp, aucun, "ButtonRecule"};
+    const Touche ctrlFin{Qt::Key_End, ctrl, "ButtonFin"};
+    const Touche ctrlDebut{Qt::Key_Home, ctrl, "ButtonDebut"};
+    const std::nullopt_t rien = std::nullopt;
+    const struct
+    {
+        const char *nom;
+        PasParTouche pas;
+    } lignes[] = {
+        // key, focus, start, typed size, list, where it ends; then what it
+        // leaves: size box, last valid size, messages.
+        {"Pg suiv in the comment pane", {pgSuiv, Focus::Commentaire, 1, rien, TroisImages, 2, rien, rien, {}}},
+        {"Pg suiv before anything is shown",
+         {pgSuiv, Focus::Commentaire, 0, rien, TroisImages, 1, rien, rien, {}}},
+        {"Pg préc in the comment pane", {pgPrec, Focus::Commentaire, 3, rien, TroisImages, 2, rien, rien, {}}},
+        {"Ctrl+Fin in the comment pane", {ctrlFin, Focus::Commentaire, 1, rien, TroisImages, 3, rien, rien, {}}},
+        {"Ctrl+Début in the comment pane",
+         {ctrlDebut, Focus::Commentaire, 3, rien, TroisImages, 1, rien, rien, {}}},
+        {"Pg suiv in the style box", {pgSuiv, Focus::Style, 1, rien, TroisImages, 2, rien, rien, {}}},
+        {"Ctrl+Début in a colour box", {ctrlDebut, Focus::CouleurFond, 2, rien, TroisImages, 1, rien, rien, {}}},
+        {"Pg préc on the tab row", {pgPrec, Focus::Onglet, 2, rien, TroisImages, 1, rien, rien, {}}},
+        {"Ctrl+Fin on a button", {ctrlFin, Focus::Suivant, 1, rien, TroisImages, 3, rien, rien, {}}},
+        {"keypad Pg suiv",
+         {{Qt::Key_PageDown, Qt::KeypadModifier, "ButtonAvance"}, Focus::Commentaire, 1, rien, TroisImages, 2, rien,
+          rien, {}}},
+        // Disabled buttons: nothing happens, the typed text stays.
+        {"Pg suiv at the last entry", {pgSuiv, Focus::Commentaire, 3, rien, TroisImages, 3, rien, rien, {}}},
+        {"Pg préc at the first entry", {pgPrec, Focus::Commentaire, 1, rien, TroisImages, 1, rien, rien, {}}},
+        {"Pg suiv at the last entry, size typed",
+         {pgSuiv, Focus::Taille, 3, "abc", TroisImages, 3, "abc", rien, {}}},
+        // The size box's exit rule runs first: a missing picture keeps the
+        // format controls, so what the rule did stays visible.
+        {"Pg suiv in the size box, valid size", {pgSuiv, Focus::Taille, 3, " 30", Liste, 4, " 30", 30, {}}},
+        {"Pg suiv in the size box, invalid size", {pgSuiv, Focus::Taille, 3, "abc", Liste, 4, "12", 12, {}}},
+        {"Ctrl+Fin in the size box", {ctrlFin, Focus::Taille, 1, "22", TroisImages, 3, rien, rien, {}}},
+        // The same message, the same half-done step.
+        {"Pg suiv onto a text file",
+         {pgSuiv, Focus::Commentaire, 4, rien, Liste, 5, rien, rien, {"Unknown picture extension"}}},
+    };
+    for (const auto &ligne : lignes)
+        QTest::newRow(ligne.nom) << ligne.pas;
 }
 
 // The key does exactly what a click on its button does, from the same
@@ -305,32 +292,20 @@ void TestPresentation::touchesCommeLesBoutons_data()
 // box and its last valid size, button rule and messages.
 void TestPresentation::touchesCommeLesBoutons()
 {
-    QFETCH(Qt::Key, touche);
-    QFETCH(Qt::KeyboardModifiers, modificateurs);
-    QFETCH(QString, bouton);
-    QFETCH(Focus, focus);
-    QFETCH(int, depart);
-    QFETCH(QString, taille);
-    QFETCH(QByteArray, liste);
-    QFETCH(int, position);
-    QFETCH(QString, tailleApres);
-    QFETCH(int, tagApres);
-    QFETCH(QStringList, erreursApres);
+    QFETCH(PasParTouche, pas);
 
-    const QByteArray nomBouton = bouton.toLatin1();
-    const Touche t{touche, modificateurs, nomBouton.constData()};
-    const EtatVue parClic = Pas(Moyen::Clic, t, focus, depart, taille, liste);
-    const EtatVue parTouche = Pas(Moyen::Touche, t, focus, depart, taille, liste);
+    const EtatVue parClic = Pas(Moyen::Clic, pas);
+    const EtatVue parTouche = Pas(Moyen::Touche, pas);
     QCOMPARE(parTouche, parClic);
-    QCOMPARE(parTouche.position, position);
+    QCOMPARE(parTouche.position, pas.position);
 
-    if (depart == position && depart > 0)
+    if (pas.depart == pas.position && pas.depart > 0)
         QVERIFY2(parTouche.commentaire.startsWith(QStringLiteral("non enregistre")), "the typed text was lost");
-    if (!tailleApres.isNull())
-        QCOMPARE(parTouche.taille, tailleApres);
-    if (tagApres != 0)
-        QCOMPARE(parTouche.tag, tagApres);
-    QCOMPARE(parTouche.erreurs, erreursApres);
+    if (pas.taille)
+        QCOMPARE(parTouche.taille, *pas.taille);
+    if (pas.tag)
+        QCOMPARE(parTouche.tag, *pas.tag);
+    QCOMPARE(parTouche.erreurs, pas.erreurs);
 }
 
 void TestPresentation::autresTouchesEditent_data()
