@@ -346,14 +346,6 @@ std::vector<int> TFileListBox::LignesChoisies() const
     return lignes;
 }
 
-QString TFileListBox::GetSelectedText() const
-{
-    QStringList noms;
-    for (const int ligne : LignesChoisies())
-        noms.append(item(ligne)->text());
-    return noms.join(QLatin1String("\r\n"));
-}
-
 std::string TFileListBox::OctetsSelection() const
 {
     std::string noms;

@@ -55,7 +55,6 @@ public:
 
     QString Directory() const;
     void SetDirectory(const QString &dossier);  // nothing happens when unchanged
-    QString RootDir() const { return rootDir; }
     void SetRootDir(const QString &dossier) { rootDir = dossier; }
 
     // Opens the chooser in the folder shown when it exists, else in RootDir;
@@ -82,7 +81,6 @@ public:
 
     QString FileName() const;
     void SetFileName(const QString &nom);
-    QString InitialDir() const { return initialDir; }
     void SetInitialDir(const QString &dossier) { initialDir = dossier; }
 
     // Opens the dialog in InitialDir proposing the current name; the accepted
@@ -106,9 +104,6 @@ public:
     QString Directory() const { return directory; }
     // Reloads when the folder differs from the current one; otherwise nothing.
     void SetDirectory(const QString &dossier);
-    // The selected names in listing order, joined by CR LF, no final break,
-    // as shown.
-    QString GetSelectedText() const;
     // The same names as their bytes on disk, which is what a narration must
     // hold to find the files (a name need not be UTF-8).
     std::string OctetsSelection() const;

@@ -1,9 +1,12 @@
 #include "fenetre_test.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTest>
 #include <QWindow>
@@ -122,6 +125,51 @@ void FenetreTest::cleanupTestCase()
 {
     fenetre.reset();
     DefinisGestionnaireErreur(nullptr);
+}
+
+QString RacineChoix(TDirectoryEdit *champ)
+{
+    // The text is blanked for a moment, quietly, so that the chooser starts
+    // in the root whatever folder is shown.
+    const QSignalBlocker silence(champ);
+    const QString texte = champ->Directory();
+    const auto choisis = champ->ChoisisDossier;
+    QString depart;
+    champ->ChoisisDossier = [&depart](const QString &dossier) {
+        depart = dossier;
+        return QString();
+    };
+    champ->SetDirectory(QString());
+    champ->OuvreChoix();
+    champ->SetDirectory(texte);
+    champ->ChoisisDossier = choisis;
+    return depart;
+}
+
+QString DossierChoix(TFileNameEdit *champ)
+{
+    const auto choisis = champ->ChoisisFichier;
+    QString depart;
+    champ->ChoisisFichier = [&depart](const QString &dossier, const QString &) {
+        depart = dossier;
+        return QString();
+    };
+    champ->OuvreChoix();
+    champ->ChoisisFichier = choisis;
+    return depart;
+}
+
+QString TexteChoisi(const TFileListBox &liste)
+{
+    QList<int> lignes;
+    for (const QModelIndex &index : liste.selectionModel()->selectedIndexes())
+        lignes.append(index.row());
+    std::sort(lignes.begin(), lignes.end());
+    lignes.erase(std::unique(lignes.begin(), lignes.end()), lignes.end());
+    QStringList noms;
+    for (const int ligne : lignes)
+        noms.append(liste.item(ligne)->text());
+    return noms.join(QLatin1String("\r\n"));
 }
 
 // Compiled here rather than in a file of its own: one compile of the

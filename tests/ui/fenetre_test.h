@@ -20,6 +20,20 @@
 
 #include "ui/tform1.h"
 
+class TDirectoryEdit;
+class TFileNameEdit;
+class TFileListBox;
+
+// What the tests read of the custom controls that the program itself never
+// asks for. The folder a folder field's chooser starts in when the folder
+// it shows is none (its root folder):
+QString RacineChoix(TDirectoryEdit *champ);
+// the folder the open dialog of a file-name field starts in:
+QString DossierChoix(TFileNameEdit *champ);
+// and the listing's selected names as shown, in listing order, joined by
+// CR LF.
+QString TexteChoisi(const TFileListBox &liste);
+
 // Who builds the window, and how long it lives.
 enum class Construction {
     ParTest,   // a new one before each test function, shown

@@ -19,6 +19,7 @@
 #include "ui/controles.h"
 #include "ui/memo.h"
 
+#include "fenetre_test.h"
 #include "outils.h"
 #include "principal.h"
 
@@ -136,14 +137,14 @@ void TstControles::listingMemeDossierGardeLaSelection()
     EcrisOctets(dir.path() + "/d.bmp", "x");
     liste.SetDirectory(dir.path());
     QCOMPARE(liste.count(), 3);
-    QCOMPARE(liste.GetSelectedText(), QString("b.png"));
+    QCOMPARE(TexteChoisi(liste), QString("b.png"));
 
     QTemporaryDir autre;
     QVERIFY(autre.isValid());
     EcrisOctets(autre.path() + "/z.png", "x");
     liste.SetDirectory(autre.path());
     QCOMPARE(Noms(&liste), QStringList({"z.png"}));
-    QCOMPARE(liste.GetSelectedText(), QString());
+    QCOMPARE(TexteChoisi(liste), QString());
     liste.SetDirectory(dir.path());
     QCOMPARE(liste.count(), 4);
 }
@@ -162,14 +163,14 @@ void TstControles::listingSelectionDansLOrdreDuListing()
     QCOMPARE(liste.count(), 3);
     QCOMPARE(liste.visualItemRect(liste.item(0)).height(), 15);
 
-    QCOMPARE(liste.GetSelectedText(), QString());
+    QCOMPARE(TexteChoisi(liste), QString());
     CtrlClic(liste, 2);  // c.pgm first
     CtrlClic(liste, 0);  // then A.JPG
-    QCOMPARE(liste.GetSelectedText(), QString("A.JPG\r\nc.pgm"));
+    QCOMPARE(TexteChoisi(liste), QString("A.JPG\r\nc.pgm"));
 
     // A plain click selects one entry alone.
     QTest::mouseClick(liste.viewport(), Qt::LeftButton, {}, liste.visualItemRect(liste.item(1)).center());
-    QCOMPARE(liste.GetSelectedText(), QString("b.png"));
+    QCOMPARE(TexteChoisi(liste), QString("b.png"));
 }
 
 // ---------------------------------------------------------------------------

@@ -89,10 +89,10 @@ private slots:
         QVERIFY(QFileInfo(configuration).isDir());
         QCOMPARE(LisOctets(fichier), existe ? contenu : QByteArray("<absent>"));  // start-up never writes
         QCOMPARE(fenetre->DirectoryEditFavori->Directory(), dossier);
-        QCOMPARE(fenetre->DirectoryEditFavori->RootDir(), dossier);
+        QCOMPARE(RacineChoix(fenetre->DirectoryEditFavori), dossier);
         QCOMPARE(fenetre->DirectoryEditTravail->Directory(), dossier);
-        QCOMPARE(fenetre->DirectoryEditTravail->RootDir(), dossier);
-        QCOMPARE(fenetre->FileNameEditFichierOuvrir->InitialDir(), dossier);
+        QCOMPARE(RacineChoix(fenetre->DirectoryEditTravail), dossier);
+        QCOMPARE(DossierChoix(fenetre->FileNameEditFichierOuvrir), dossier);
         QCOMPARE(fenetre->FileNameEditFichierOuvrir->FileName(), QString());
         QCOMPARE(fenetre->FileListBox1->Directory(), dossier);
         QCOMPARE(Noms(fenetre->FileListBox1), liste);
@@ -124,9 +124,9 @@ private slots:
 
         QCOMPARE(LisOctets(fichier), texte.toUtf8());
         QCOMPARE(fenetre->DirectoryEditTravail->Directory(), texte);
-        QCOMPARE(fenetre->DirectoryEditTravail->RootDir(), texte);
-        QCOMPARE(fenetre->DirectoryEditFavori->RootDir(), texte);
-        QCOMPARE(fenetre->FileNameEditFichierOuvrir->InitialDir(), texte);
+        QCOMPARE(RacineChoix(fenetre->DirectoryEditTravail), texte);
+        QCOMPARE(RacineChoix(fenetre->DirectoryEditFavori), texte);
+        QCOMPARE(DossierChoix(fenetre->FileNameEditFichierOuvrir), texte);
         QCOMPARE(fenetre->FileListBox1->Directory(), texte);
 
         fenetre = std::make_unique<TForm1>();
@@ -160,7 +160,7 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(LisOctets(fichier), lectureSeule ? QByteArray("/ancien") : QByteArray("<absent>"));
         QCOMPARE(fenetre->DirectoryEditTravail->Directory(), images);
-        QCOMPARE(fenetre->FileNameEditFichierOuvrir->InitialDir(), images);
+        QCOMPARE(DossierChoix(fenetre->FileNameEditFichierOuvrir), images);
         QCOMPARE(Noms(fenetre->FileListBox1), QStringList({"a.png", "b.jpg"}));
 
         // Writable again: the next save writes its own folder alone.
