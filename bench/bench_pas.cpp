@@ -7,8 +7,9 @@
 // screen, against `djpeg -scale 1/4`, the whole-process decode nearest to
 // that size. Stepping as fast as the window takes it (a key held down), ten
 // steps in a row, against the same djpeg runs. And the cost of a step of its
-// own (small pictures, already decoded) in a narration of 100,000 entries
-// against one of 10.
+// own (small pictures, already decoded), in the window and in the show, to
+// the last entry of 100,000 against entry 2 of 3, and of the step right
+// after an edit of the list editor.
 //
 // Usage: bench_pas [benchmark flags] <inputs folder made by bench_entrees>
 // (started again by itself as: bench_pas --memoire <inputs folder>)
@@ -20,7 +21,9 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -28,6 +31,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "bench/commun.h"
 #include "storage/narration.h"
@@ -204,39 +209,180 @@ void Tenu(benchmark::State &state, TForm1 *form, const std::string &entrees)
     Regarde(0);
 }
 
-// One step with "Suivant" among `nombre` entries naming two small pictures
-// that are held already, far down the list: what the step costs besides
+// A narration of `nombre` entries naming two small pictures, which are held
+// decoded after the first steps: a step then costs what it does besides
 // decoding, which must not grow with the narration.
-void PasSeul(benchmark::State &state, TForm1 *form, const std::string &entrees, int nombre)
+void DonneNarrationPetite(TForm1 *form, const std::string &entrees, int nombre)
 {
-    erreurSignalee = false;
     std::string liste;
     for (int i = 0; i < nombre; ++i)
         liste += i % 2 ? "petite.png\r\n" : "petite.jpg\r\n";
     form->AppliqueDossierTravail(entrees);
     form->MemoDefinirNarration->SetOctets(liste);
-    NarrationPos = std::max(0, nombre - 2 - int(state.max_iterations));
-    // The benchmark before may have left the button disabled at its last
-    // entry; the rule sets it again at the first step.
-    form->ButtonAvance->setEnabled(true);
-    form->ButtonAvance->click();
-    Regarde(200);
-    for (auto _ : state) {
-        const int position = NarrationPos + 1;
-        const auto debut = std::chrono::steady_clock::now();
-        form->ButtonAvance->click();
-        QCoreApplication::processEvents();
-        const auto fin = std::chrono::steady_clock::now();
-        if (erreurSignalee || NarrationPos != position) {
-            state.SkipWithError("\"Suivant\" did not step");
-            break;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(fin - debut).count());
-    }
+}
+
+void RemetNarrationPhotos(TForm1 *form, const std::string &entrees)
+{
     form->AppliqueDossierTravail(entrees + "/pas");
     form->MemoDefinirNarration->SetOctets(LisFichier(entrees + "/pas/pas.narration"));
     NarrationPos = 0;
     Regarde(0);
+}
+
+// The entry a step of its own arrives at: 2 of 3, or the last of many.
+int EntreeVisee(int nombre)
+{
+    return nombre <= 3 ? 2 : nombre;
+}
+
+// A click on "Suivant" (what ButtonAvanceClick runs, through its guard) to
+// the entry EntreeVisee(nombre), each time from the entry before it, to
+// which "Précédent" goes back untimed.
+void PasSeul(benchmark::State &state, TForm1 *form, const std::string &entrees, int nombre)
+{
+    erreurSignalee = false;
+    DonneNarrationPetite(form, entrees, nombre);
+    const int visee = EntreeVisee(nombre);
+    NarrationPos = visee - 2;
+    // The benchmark before may have left the button disabled at its last
+    // entry; the rule sets it again at the first step.
+    form->ButtonAvance->setEnabled(true);
+    form->ButtonAvance->click();
+    form->ButtonAvance->click();
+    form->ButtonRecule->click();
+    Regarde(200);
+    for (auto _ : state) {
+        const auto debut = std::chrono::steady_clock::now();
+        form->ButtonAvance->click();
+        QCoreApplication::processEvents();
+        const auto fin = std::chrono::steady_clock::now();
+        if (erreurSignalee || NarrationPos != visee) {
+            state.SkipWithError("\"Suivant\" did not step");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(fin - debut).count());
+        form->ButtonRecule->click();
+        QCoreApplication::processEvents();
+    }
+    RemetNarrationPhotos(form, entrees);
+}
+
+// The same in the full-screen show: Page Down to entry 2 of 3 and to entry
+// 100,000 of 100,000, drawn, each time from the entry before it, to which
+// Page Up goes back untimed. The two shows are open side by side and take
+// turns, so that each iteration gives a pair measured a moment apart: the
+// show's own step (a picture scaled to the screen and drawn) costs a hundred
+// times the difference looked for, and the machine drifts more than that
+// between two benchmarks. Counters: the median of each and of the pairs'
+// differences, in ms.
+void PasSeulPleinEcran(benchmark::State &state, TForm1 *form, const std::string &entrees)
+{
+    erreurSignalee = false;
+    const auto narration = [](int nombre) {
+        std::string liste;
+        for (int i = 0; i < nombre; ++i)
+            liste += i % 2 ? "petite.png\r\n" : "petite.jpg\r\n";
+        return std::make_shared<const IndexNarration>(std::move(liste));
+    };
+    struct Show
+    {
+        TPresentation *show;
+        int visee;
+        std::vector<double> durees;
+    };
+    Show shows[] = {{new TPresentation(form, narration(3), entrees, 1, form->screen()), 2, {}},
+                    {new TPresentation(form, narration(100000), entrees, 99999, form->screen()), 100000, {}}};
+    for (Show &s : shows) {
+        s.show->Demarre();
+        QTest::keyClick(s.show, Qt::Key_PageDown);
+        QTest::keyClick(s.show, Qt::Key_PageUp);
+    }
+    Regarde(200);
+    std::vector<double> ecarts;
+    bool tour = false;
+    for (auto _ : state) {
+        double duree[2] = {0, 0};
+        tour = !tour;
+        for (int k = 0; k < 2; ++k) {
+            const int i = tour ? k : 1 - k;
+            Show &s = shows[i];
+            const auto debut = std::chrono::steady_clock::now();
+            QTest::keyClick(s.show, Qt::Key_PageDown);
+            QCoreApplication::processEvents();
+            const auto fin = std::chrono::steady_clock::now();
+            if (erreurSignalee || s.show->Position() != s.visee || s.show->Picture().isNull()) {
+                state.SkipWithError("Page Down did not step");
+                break;
+            }
+            duree[i] = std::chrono::duration<double, std::milli>(fin - debut).count();
+            s.durees.push_back(duree[i]);
+            QTest::keyClick(s.show, Qt::Key_PageUp);
+            QCoreApplication::processEvents();
+        }
+        ecarts.push_back(duree[1] - duree[0]);
+        state.SetIterationTime((duree[0] + duree[1]) / 2000);
+    }
+    for (Show &s : shows)
+        s.show->close();
+    Regarde(0);
+    state.counters["court_ms"] = Resume(shows[0].durees).mediane;
+    state.counters["long_ms"] = Resume(shows[1].durees).mediane;
+    state.counters["ecart_ms"] = Resume(ecarts).mediane;
+}
+
+// A click on "Suivant" right after one character was typed at the end of
+// the list editor's text of 100,000 entries: the step reads the edited text
+// and finds its entries again, once.
+void PasApresEdition(benchmark::State &state, TForm1 *form, const std::string &entrees)
+{
+    constexpr int Nombre = 100000;
+    erreurSignalee = false;
+    DonneNarrationPetite(form, entrees, Nombre);
+    NarrationPos = Nombre - 2;
+    form->ButtonAvance->setEnabled(true);
+    form->ButtonAvance->click();
+    Regarde(200);
+    TMemo *editeur = form->MemoDefinirNarration;
+    QTextCursor fin(editeur->document());
+    fin.movePosition(QTextCursor::End);
+    for (auto _ : state) {
+        // Typed at the end: a character, then taken back, so that the list
+        // keeps its entries from one iteration to the next.
+        fin.insertText(QStringLiteral("x"));
+        const auto debut = std::chrono::steady_clock::now();
+        form->ButtonRecule->click();
+        QCoreApplication::processEvents();
+        const auto arret = std::chrono::steady_clock::now();
+        if (erreurSignalee || NarrationPos != Nombre - 2) {
+            state.SkipWithError("\"Précédent\" did not step");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(arret - debut).count());
+        fin.deletePreviousChar();
+        form->ButtonAvance->click();
+        QCoreApplication::processEvents();
+    }
+    RemetNarrationPhotos(form, entrees);
+}
+
+// Reading the same text once, as opening it does: the file's bytes and their
+// entries. The median of a few runs, in ms.
+double LectureNarration(const std::string &entrees)
+{
+    std::string liste;
+    for (int i = 0; i < 100000; ++i)
+        liste += i % 2 ? "petite.png\r\n" : "petite.jpg\r\n";
+    const std::string chemin = entrees + "/petite_100000.narration";
+    EcrisNarration(liste, chemin);
+    std::vector<double> durees;
+    for (int fois = 0; fois < 21; ++fois) {
+        const auto debut = std::chrono::steady_clock::now();
+        const IndexNarration index(LisNarration(chemin));
+        benchmark::DoNotOptimize(index.Nombre());
+        const auto fin = std::chrono::steady_clock::now();
+        durees.push_back(std::chrono::duration<double, std::milli>(fin - debut).count());
+    }
+    return Resume(durees).mediane;
 }
 
 void Djpeg(benchmark::State &state, const std::string &photo, const char *echelle)
@@ -353,15 +499,23 @@ int main(int argc, char *argv[])
         ->UseManualTime()
         ->Iterations(1)
         ->Repetitions(5);
-    benchmark::RegisterBenchmark("pas/seul_10", PasSeul, &form, entrees, 10)
+    for (const int nombre : {3, 100000}) {
+        const std::string n = std::to_string(nombre);
+        benchmark::RegisterBenchmark(("pas/seul_" + n).c_str(), PasSeul, &form, entrees, nombre)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(200)
+            ->Repetitions(5);
+    }
+    benchmark::RegisterBenchmark("pas/plein_ecran_seul", PasSeulPleinEcran, &form, entrees)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
-        ->Iterations(5)
+        ->Iterations(100)
         ->Repetitions(5);
-    benchmark::RegisterBenchmark("pas/seul_100000", PasSeul, &form, entrees, 100000)
+    benchmark::RegisterBenchmark("pas/apres_edition_100000", PasApresEdition, &form, entrees)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
-        ->Iterations(200)
+        ->Iterations(20)
         ->Repetitions(5);
 
     benchmark::RegisterBenchmark("pas/djpeg_1_4", Djpeg, entrees + "/photo.jpg", "1/4")
@@ -385,14 +539,24 @@ int main(int argc, char *argv[])
         ->Iterations(1)
         ->Repetitions(3);
 
+    const double lecture = LectureNarration(entrees);
     return LanceFigures({
         {"Step to the next 24 MP JPEG at a person's pace", "pas/suivant", "pas/djpeg_1_8", Figure::Rapport, 0.3},
         {"Step to the next 24 MP JPEG without a pause", "pas/suivant_sans_pause", "pas/djpeg_1_8",
          Figure::Information},
         {"Ten steps through 24 MP JPEGs as fast as they come (a key held down), per step", "pas/tenu",
          "pas/djpeg_1_8", Figure::Rapport, 0.6},
-        {"A step besides decoding: 100,000 entries against 10", "pas/seul_100000", "pas/seul_10",
-         Figure::Information},
+        {"A click on \"Suivant\" besides decoding: to entry 100,000 of 100,000 against 2 of 3, difference",
+         "pas/seul_100000", "pas/seul_3", Figure::Difference, 0.1},
+        {"A step of the full-screen show besides decoding: to entry 2 of 3", "pas/plein_ecran_seul", "",
+         Figure::Information, 0, "court_ms"},
+        {"A step of the full-screen show besides decoding: to entry 100,000 of 100,000", "pas/plein_ecran_seul", "",
+         Figure::Information, 0, "long_ms"},
+        {"A step of the full-screen show besides decoding: 100,000 of 100,000 over 2 of 3, median of paired "
+         "differences", "pas/plein_ecran_seul", "", Figure::Plafond, 0.1, "ecart_ms"},
+        {"A step right after a one-character edit of 100,000 entries, over the same step without it (target: "
+         "reading that text once, file and entries, " + std::to_string(lecture) + " ms)",
+         "pas/apres_edition_100000", "pas/seul_100000", Figure::Difference, lecture},
         {"Step to the next 24 MP JPEG full screen (1920 x 1080) at a person's pace", "pas/plein_ecran",
          "pas/djpeg_1_4", Figure::Rapport, 0.3},
         {"Step to the next 24 MP JPEG full screen without a pause", "pas/plein_ecran_sans_pause", "pas/djpeg_1_4",
