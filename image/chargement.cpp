@@ -23,6 +23,7 @@
 #endif
 
 #include <QByteArray>
+#include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
 #include <QString>
@@ -32,6 +33,7 @@
 #ifdef _WIN32
 #include "storage/fichiers.h"
 #endif
+#include "image/couleurs.h"
 #include "image/jpeg.h"
 
 namespace {
@@ -378,7 +380,7 @@ IdentiteFichier IdentiteOuverte(const QFile &fichier, const std::string &chemin)
 }
 
 // The picture in 32-bit colour, premultiplied when it has transparency, at
-// its drawn size in `cadre`. Qt scales an indexed or 1-bit picture in 32-bit
+// its drawn size in `cadre`, in sRGB. Qt scales an indexed or 1-bit picture in 32-bit
 // colour but converts the result back to the source's layout, so the
 // conversion comes first; the premultiplied colour weighs each pixel by its alpha, so a fully
 // transparent pixel lends no colour to its neighbours.
@@ -400,6 +402,8 @@ QImage EnCouleursAffichees(QImage image, QSize cadre)
                                 .arg(taille.height())
                                 .toStdString());
     }
+    // After scaling, so the cost is the drawn pixels', not the file's.
+    ConvertisEnSrgb(image);
     return image;
 }
 
@@ -461,8 +465,12 @@ QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite,
         VerifieDonneesJpeg(fichier, fichier.size());
         fichier.seek(0);
         QImage reduite = DecodeHuitiemeProgressif(fichier, cadre);
-        if (!reduite.isNull())
+        if (!reduite.isNull()) {
+            // libjpeg alone decoded it: the profile Qt's decoder would have read.
+            if (fichier.seek(0))
+                reduite.setColorSpace(EspaceCouleursJpeg(fichier));
             return EnCouleursAffichees(std::move(reduite), cadre);
+        }
         fichier.seek(0);
     }
     const QByteArray entete = format == "bmp" ? fichier.peek(34) : QByteArray();
