@@ -33,6 +33,7 @@
 #ifdef _WIN32
 #include "storage/fichiers.h"
 #endif
+#include "image/bmp.h"
 #include "image/couleurs.h"
 #include "image/jpeg.h"
 
@@ -152,45 +153,6 @@ private:
 
 thread_local bool *AvertissementsJpeg::ecoute = nullptr;
 std::atomic<QtMessageHandler> AvertissementsJpeg::suivant{nullptr};
-
-std::uint32_t Mot32(const QByteArray &o, int i)
-{
-    return std::uint32_t(std::uint8_t(o[i])) | std::uint32_t(std::uint8_t(o[i + 1])) << 8
-           | std::uint32_t(std::uint8_t(o[i + 2])) << 16 | std::uint32_t(std::uint8_t(o[i + 3])) << 24;
-}
-
-std::uint16_t Mot16(const QByteArray &o, int i)
-{
-    return std::uint16_t(std::uint8_t(o[i]) | std::uint8_t(o[i + 1]) << 8);
-}
-
-// Qt's BMP decoder accepts an uncompressed file cut short and leaves the
-// missing rows undefined. The header tells how many bytes the rows take.
-bool BmpComplet(const QByteArray &entete, qint64 tailleFichier)
-{
-    if (entete.size() < 26 || !entete.startsWith("BM"))
-        return true;  // the decoder judges it
-    const std::uint32_t debutPixels = Mot32(entete, 10);
-    const std::uint32_t tailleEntete = Mot32(entete, 14);
-    std::int64_t largeur = 0, hauteur = 0, bits = 0, compression = 0;
-    if (tailleEntete == 12) {
-        largeur = Mot16(entete, 18);
-        hauteur = Mot16(entete, 20);
-        bits = Mot16(entete, 24);
-    } else if (tailleEntete >= 40 && entete.size() >= 34) {
-        largeur = std::int32_t(Mot32(entete, 18));
-        hauteur = std::int32_t(Mot32(entete, 22));
-        bits = Mot16(entete, 28);
-        compression = Mot32(entete, 30);
-    } else {
-        return true;
-    }
-    // Run-length and embedded JPEG/PNG data have no fixed size.
-    if (compression != 0 && compression != 3 && compression != 6)
-        return true;
-    const std::int64_t ligne = (std::abs(largeur) * bits + 31) / 32 * 4;
-    return tailleFichier >= std::int64_t(debutPixels) + ligne * std::abs(hauteur);
-}
 
 // Bytes a decoder needs to hold the picture while it decodes it: JPEG decodes
 // down to an eighth of each side, the others at full size (up to 8 bytes a
@@ -473,7 +435,12 @@ QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite,
         }
         fichier.seek(0);
     }
-    const QByteArray entete = format == "bmp" ? fichier.peek(34) : QByteArray();
+    // Qt's decoders draw some valid BMP and plain PBM files wrong or refuse
+    // them, and take a BMP whose data runs out as whole: ours read them.
+    if (format == "bmp" && EstBmp(fichier))
+        return EnCouleursAffichees(DecodeBmp(fichier), cadre);
+    if (format == "pbm" && EstPbmTexte(fichier))
+        return EnCouleursAffichees(DecodePbmTexte(fichier), cadre);
     std::optional<AvertissementsJpeg> avertissements;
     if (format == "jpeg")
         avertissements.emplace();
@@ -510,8 +477,6 @@ QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite,
         && (surveillee.FinDepassee()
             || (avertissements->Averti() && fichier.seek(0) && DonneesJpegEpuisees(fichier))))
         throw ErreurFichier("Premature end of JPEG file");
-    if (!image.isNull() && format == "bmp" && !BmpComplet(entete, fichier.size()))
-        throw ErreurFichier("Premature end of BMP file");
     if (image.isNull()) {
         const std::int64_t limite = std::int64_t(QImageReader::allocationLimit()) * 1024 * 1024;
         if (taille.isValid() && limite > 0 && OctetsDecodage(format, taille) > limite) {

@@ -162,8 +162,20 @@ void TstCouleurs::chaqueDisposition()
 
     QImageReader lecteur(chemin);
     lecteur.setAutoTransform(true);
-    const QImage entiere = lecteur.read();
+    QImage entiere = lecteur.read();
     QVERIFY2(!entiere.isNull(), qPrintable(lecteur.errorString()));
+    if (nom == "bmp-16-bits.bmp") {
+        // Qt's decoder widens 5-bit channels by shifting them (31 is drawn
+        // 248); the program's reader spans the full range, as v * 255 / 31.
+        entiere = entiere.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < entiere.height(); ++y) {
+            auto *ligne = reinterpret_cast<QRgb *>(entiere.scanLine(y));
+            for (int x = 0; x < entiere.width(); ++x) {
+                const QRgb p = ligne[x];
+                ligne[x] = qRgb(qRed(p) | qRed(p) >> 5, qGreen(p) | qGreen(p) >> 5, qBlue(p) | qBlue(p) >> 5);
+            }
+        }
+    }
     const QSize affichee = TailleAffichee(entiere.size());
     QVERIFY2(affichee != entiere.size(), "the picture must be larger than the area");
     const QImage reference =
