@@ -127,7 +127,36 @@ bool EstSautEditeur(char32_t c)
     return c == 0x2029 || c == 0xFDD0 || c == 0xFDD1;
 }
 
-enum class Codage { Utf8, Windows1252 };
+// How a text (or a line of names) reads as a whole.
+enum class Codage {
+    Utf8,         // valid UTF-8
+    Windows1252,  // every byte a Windows-1252 character
+    Mixte,        // UTF-8 characters, and the bytes no UTF-8 character holds as Windows-1252
+};
+
+// The reading a person would give the bytes: valid UTF-8 is UTF-8. Bytes
+// that are not: UTF-8 with stray bytes when its characters outnumber those
+// bytes (a UTF-8 text where one Latin-1 word was pasted), else older text
+// throughout, where a pair of accents may happen to form a UTF-8 character
+// ("\xC9\xA0", an "É" before a no-break space) and is still read as two.
+Codage CodageLecture(std::string_view o)
+{
+    std::size_t horsUtf8 = 0;
+    std::size_t caracteresUtf8 = 0;
+    for (std::size_t i = 0; i < o.size();) {
+        const std::size_t n = LongueurUtf8(o, i);
+        if (n == 0) {
+            ++horsUtf8;
+            ++i;
+        } else {
+            caracteresUtf8 += n > 1;
+            i += n;
+        }
+    }
+    if (horsUtf8 == 0)
+        return Codage::Utf8;
+    return caracteresUtf8 > horsUtf8 ? Codage::Mixte : Codage::Windows1252;
+}
 
 // One character of the editor's text with the bytes it comes from.
 struct Unite
@@ -136,7 +165,8 @@ struct Unite
     std::size_t fin = 0;
     char32_t caractere = 0;  // U+2029 for every paragraph break
     bool sautOctets = false;  // CR, LF or CR LF: a line end of the bytes
-    Codage codage = Codage::Utf8;
+    Codage codage = Codage::Utf8;  // of the text or line it was read in
+    bool cp1252 = false;  // one byte read as Windows-1252
 
     std::size_t Longueur16() const { return caractere >= 0x10000 ? 2 : 1; }
 };
@@ -148,7 +178,7 @@ public:
     Parcours(std::string_view octets, Decoupage decoupage) : o(octets), decoupage(decoupage)
     {
         if (decoupage == Decoupage::TexteEntier)
-            codage = EstUtf8Valide(o) ? Codage::Utf8 : Codage::Windows1252;
+            codage = CodageLecture(o);
     }
 
     bool Suivante(Unite &u)
@@ -158,24 +188,26 @@ public:
         if (decoupage == Decoupage::ParLigne && pos >= finLigne) {
             auto fin = o.find_first_of("\r\n", pos);
             finLigne = fin == std::string_view::npos ? o.size() : fin;
-            codage = EstUtf8Valide(o.substr(pos, finLigne - pos)) ? Codage::Utf8 : Codage::Windows1252;
+            codage = CodageLecture(o.substr(pos, finLigne - pos));
             if (finLigne == pos)
                 finLigne = pos + 1;  // a line end: decided again after it
         }
         u.debut = pos;
         u.codage = codage;
         u.sautOctets = false;
+        u.cp1252 = false;
         const char octet = o[pos];
+        std::size_t n = 0;
         if (octet == '\r' || octet == '\n') {
             pos += (octet == '\r' && pos + 1 < o.size() && o[pos + 1] == '\n') ? 2 : 1;
             u.caractere = 0x2029;
             u.sautOctets = true;
-        } else if (codage == Codage::Utf8) {
-            const std::size_t n = LongueurUtf8(o, pos);
+        } else if (codage != Codage::Windows1252 && (n = LongueurUtf8(o, pos)) > 0) {
             u.caractere = CaractereUtf8(o, pos, n);
             pos += n;
         } else {
             u.caractere = DepuisCp1252(static_cast<unsigned char>(octet));
+            u.cp1252 = true;
             ++pos;
         }
         if (EstSautEditeur(u.caractere))
@@ -200,21 +232,22 @@ struct Element
     std::size_t debut = 0;
     std::size_t fin = 0;
     Codage codage = Codage::Utf8;
+    bool cp1252 = false;  // bytes read one by one as Windows-1252
     std::u16string texte;
 };
 
 void AjouteOriginal(std::vector<Element> &elements, const Unite &u)
 {
     if (u.sautOctets) {
-        elements.push_back({Element::SautOriginal, u.debut, u.fin, u.codage, {}});
+        elements.push_back({Element::SautOriginal, u.debut, u.fin, u.codage, false, {}});
         return;
     }
     if (!elements.empty() && elements.back().sorte == Element::Original && elements.back().fin == u.debut &&
-        elements.back().codage == u.codage) {
+        elements.back().codage == u.codage && elements.back().cp1252 == u.cp1252) {
         elements.back().fin = u.fin;
         return;
     }
-    elements.push_back({Element::Original, u.debut, u.fin, u.codage, {}});
+    elements.push_back({Element::Original, u.debut, u.fin, u.codage, u.cp1252, {}});
 }
 
 void AjouteNouveau(std::vector<Element> &elements, const std::u16string &texte)
@@ -225,9 +258,9 @@ void AjouteNouveau(std::vector<Element> &elements, const std::u16string &texte)
         if (!fin && texte[i] != u'\u2029' && texte[i] != u'\u2028')
             continue;
         if (i > debut)
-            elements.push_back({Element::Nouveau, 0, 0, Codage::Utf8, texte.substr(debut, i - debut)});
+            elements.push_back({Element::Nouveau, 0, 0, Codage::Utf8, false, texte.substr(debut, i - debut)});
         if (!fin)
-            elements.push_back({Element::SautNouveau, 0, 0, Codage::Utf8, {}});
+            elements.push_back({Element::SautNouveau, 0, 0, Codage::Utf8, false, {}});
         debut = i + 1;
     }
 }
@@ -239,13 +272,84 @@ bool TientEnCp1252(const std::u16string &texte)
     return tient;
 }
 
+// Whether the bytes read as these characters (the editor's text, each
+// paragraph break as U+2029).
+bool SeRelitComme(std::string_view octets, const std::u32string &texte)
+{
+    Parcours parcours(octets, Decoupage::TexteEntier);
+    Unite u;
+    std::size_t i = 0;
+    while (parcours.Suivante(u)) {
+        if (i >= texte.size() || texte[i] != u.caractere)
+            return false;
+        ++i;
+    }
+    return i == texte.size();
+}
+
+// Writes elements [debut, fin) after `sortie`'s bytes, as `groupe`, with the
+// characters they stand for in `lu`. `tapeCp1252`: text put in as
+// Windows-1252, else UTF-8; `versUtf8`: the bytes read as Windows-1252 are
+// written as the same characters in UTF-8.
+void EcritGroupe(std::string &groupe, std::u32string &lu, const std::string &sortie, const std::string &origine,
+                 const std::vector<Element> &elements, std::size_t debut, std::size_t fin, bool tapeCp1252,
+                 bool versUtf8)
+{
+    const auto dernier = [&]() { return groupe.empty() ? (sortie.empty() ? '\0' : sortie.back()) : groupe.back(); };
+    for (std::size_t i = debut; i < fin; ++i) {
+        const Element &e = elements[i];
+        switch (e.sorte) {
+        case Element::SautOriginal:
+            // A lone CR then a lone LF would read as one CR LF: the second
+            // of the two breaks the user sees gets its CR.
+            if (origine[e.debut] == '\n' && dernier() == '\r')
+                groupe += '\r';
+            groupe.append(origine, e.debut, e.fin - e.debut);
+            lu += U'\u2029';
+            break;
+        case Element::SautNouveau:
+            groupe += "\r\n";
+            lu += U'\u2029';
+            break;
+        case Element::Original:
+            for (std::size_t k = e.debut; k < e.fin;) {
+                std::size_t n = 1;
+                char32_t c;
+                if (e.cp1252) {
+                    c = DepuisCp1252(static_cast<unsigned char>(origine[k]));
+                    if (versUtf8)
+                        AjouteUtf8(groupe, c);
+                    else
+                        groupe += origine[k];
+                } else {
+                    n = LongueurUtf8(origine, k);
+                    c = CaractereUtf8(origine, k, n);
+                    groupe.append(origine, k, n);
+                }
+                lu += EstSautEditeur(c) ? U'\u2029' : c;
+                k += n;
+            }
+            break;
+        case Element::Nouveau:
+            PourChaqueCaractere(e.texte, [&](char32_t c) {
+                if (tapeCp1252)
+                    groupe += static_cast<char>(VersCp1252(c));
+                else
+                    AjouteUtf8(groupe, c);
+                lu += EstSautEditeur(c) ? U'\u2029' : c;
+            });
+            break;
+        }
+    }
+}
+
 // Writes elements [debut, fin), one encoding decision.
 void EmetGroupe(std::string &sortie, const std::string &origine, const std::vector<Element> &elements,
                 std::size_t debut, std::size_t fin)
 {
     bool nouveau = false;
-    bool utf8 = false;
     bool cp1252 = false;
+    bool autre = false;
     bool tient = true;
     for (std::size_t i = debut; i < fin; ++i) {
         const Element &e = elements[i];
@@ -253,39 +357,34 @@ void EmetGroupe(std::string &sortie, const std::string &origine, const std::vect
             nouveau = true;
             tient = tient && TientEnCp1252(e.texte);
         } else if (e.sorte == Element::Original) {
-            (e.codage == Codage::Utf8 ? utf8 : cp1252) = true;
+            (e.codage == Codage::Windows1252 ? cp1252 : autre) = true;
         }
     }
-    // Text put in keeps the encoding of what it joins when that can hold it;
-    // text with nothing of its own, or mixed, is UTF-8.
-    const Codage cible = (nouveau && cp1252 && !utf8 && tient) ? Codage::Windows1252 : Codage::Utf8;
-    for (std::size_t i = debut; i < fin; ++i) {
-        const Element &e = elements[i];
-        switch (e.sorte) {
-        case Element::SautOriginal:
-            sortie.append(origine, e.debut, e.fin - e.debut);
-            break;
-        case Element::SautNouveau:
-            sortie += "\r\n";
-            break;
-        case Element::Original:
-            if (!nouveau || e.codage == cible) {
-                sortie.append(origine, e.debut, e.fin - e.debut);
-            } else {
-                for (std::size_t k = e.debut; k < e.fin; ++k)
-                    AjouteUtf8(sortie, DepuisCp1252(static_cast<unsigned char>(origine[k])));
-            }
-            break;
-        case Element::Nouveau:
-            PourChaqueCaractere(e.texte, [&](char32_t c) {
-                if (cible == Codage::Windows1252)
-                    sortie += static_cast<char>(VersCp1252(c));
-                else
-                    AjouteUtf8(sortie, c);
-            });
-            break;
+    // Text put in keeps the encoding of older text it joins when that can
+    // hold it; joining UTF-8 (with stray bytes or not), or with nothing of
+    // its own, it is UTF-8. Older text that cannot hold it becomes UTF-8
+    // whole. Every byte the user did not edit stays as it was.
+    const bool ancien = nouveau && cp1252 && !autre;
+    std::string groupe;
+    std::u32string lu;
+    if (!ancien || tient) {
+        EcritGroupe(groupe, lu, sortie, origine, elements, debut, fin, ancien, false);
+        // What reopens must be what the user saw. An edit can make the kept
+        // bytes read otherwise: a deletion leaves "\xC9\xA0" (older text's
+        // "É" and no-break space) as all that is not ASCII, which is then
+        // valid UTF-8 ("ɠ"); few UTF-8 characters are left among stray bytes;
+        // a typed byte completes a stray lead byte. Only then is the text
+        // written in UTF-8, its Windows-1252 characters converted, as that
+        // reading is the one that cannot be mistaken.
+        if (SeRelitComme(groupe, lu)) {
+            sortie += groupe;
+            return;
         }
+        groupe.clear();
+        lu.clear();
     }
+    EcritGroupe(groupe, lu, sortie, origine, elements, debut, fin, false, true);
+    sortie += groupe;
 }
 
 } // namespace
@@ -305,15 +404,16 @@ std::u16string DecodeOctets(std::string_view octets)
 {
     std::u16string texte;
     texte.reserve(octets.size());
-    if (EstUtf8Valide(octets)) {
-        for (std::size_t i = 0; i < octets.size();) {
-            const std::size_t n = LongueurUtf8(octets, i);
+    const Codage codage = CodageLecture(octets);
+    for (std::size_t i = 0; i < octets.size();) {
+        const std::size_t n = codage == Codage::Windows1252 ? 0 : LongueurUtf8(octets, i);
+        if (n > 0) {
             AjouteUtf16(texte, CaractereUtf8(octets, i, n));
             i += n;
+        } else {
+            texte += DepuisCp1252(static_cast<unsigned char>(octets[i]));
+            ++i;
         }
-    } else {
-        for (const char octet : octets)
-            texte += DepuisCp1252(static_cast<unsigned char>(octet));
     }
     return texte;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // Stored text bytes and the text an editor shows for them. Bytes that are
-// valid UTF-8 are read as UTF-8; any other text is read as Windows-1252, the
-// encoding of older French text. Every byte of either reading maps to one
-// character and back, so what the user did not edit can be written back
-// exactly as it was read.
+// valid UTF-8 are read as UTF-8. Other text is read as a person would: UTF-8
+// with a few stray bytes (more UTF-8 characters than bytes that are not) as
+// UTF-8 with each stray byte as Windows-1252, and anything else as
+// Windows-1252 throughout, the encoding of older French text. Every byte of
+// these readings maps to one character and back, so what the user did not
+// edit can be written back exactly as it was read.
 
 #include <cstddef>
 #include <string>
@@ -17,9 +19,8 @@ enum class Decoupage { TexteEntier, ParLigne };
 
 bool EstUtf8Valide(std::string_view octets);
 
-// The bytes as text: UTF-8 when they are valid UTF-8, else Windows-1252.
-// Nothing is dropped or replaced: a byte-order mark stays as U+FEFF, line
-// breaks stay as they are.
+// The bytes as text, read as described above. Nothing is dropped or
+// replaced: a byte-order mark stays as U+FEFF, line breaks stay as they are.
 std::u16string DecodeOctets(std::string_view octets);
 
 // The text an editor holds for the bytes: decoded as DecodeOctets does, for
@@ -40,11 +41,13 @@ struct Morceau
 };
 
 // The bytes of an edited text. An original run gives back its own bytes. Text
-// put in is encoded in the encoding of the line (ParLigne) or of the whole
-// text (TexteEntier) it joins, its paragraph and line separators (U+2029,
-// U+2028) as CR LF; when that encoding is Windows-1252 and cannot hold one of
-// its characters, the whole line or text becomes UTF-8, its original runs
-// converted to the same characters. A line or text with nothing put in keeps
-// its bytes.
+// put in is encoded in Windows-1252 when the line (ParLigne) or the whole
+// text (TexteEntier) it joins was read so, else in UTF-8; its paragraph and
+// line separators (U+2029, U+2028) as CR LF. When Windows-1252 cannot hold
+// one of its characters, the whole line or text becomes UTF-8, its original
+// runs converted to the same characters. The bytes always read back as the
+// edited text: where the runs kept as they were would read otherwise (an
+// older text's two accents left alone form a UTF-8 character), that line or
+// text is written in UTF-8 the same way.
 std::string RecomposeOctets(const std::string &origine, Decoupage decoupage,
                             const std::vector<Morceau> &morceaux);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,12 @@ TEST(Encodage, BytesReadAsUtf8ElseWindows1252)
         {"surrogate is not UTF-8", "\xED\xA0\x80", u"\u00ED\u00A0\u20AC"},
         {"sequence cut at the end", "a\xC3", u"a\u00C3"},
         {"line breaks as they are", "a\r\nb\rc", u"a\r\nb\rc"},
+        {"UTF-8 with a stray Latin-1 byte", "\xC3\x89t\xC3\xA9 caf\xE9", u"\u00C9t\u00E9 caf\u00E9"},
+        {"a stray lead byte before a UTF-8 character", "\xC3\xC3\xA9\xC3\xA8", u"\u00C3\u00E9\u00E8"},
+        // In older text an accent before a no-break space is a valid UTF-8
+        // pair: the other accents show what the text is.
+        {"older text with a pair that is UTF-8", "\xC9T\xC9 : CAF\xC9\xA0!", u"\u00C9T\u00C9 : CAF\u00C9\u00A0!"},
+        {"as many stray bytes as UTF-8 characters: older text", "\xC3\xA9 \xE9", u"\u00C3\u00A9 \u00E9"},
     };
     for (const auto &c : cas) {
         SCOPED_TRACE(c.nom);
@@ -86,8 +94,10 @@ TEST(Encodage, EditorText)
         {"editor's own breaks", "a\xE2\x80\xA9" "b\xEF\xB7\x90" "c\xEF\xB7\x91", Decoupage::TexteEntier,
          u"a\u2029b\u2029c\u2029"},
         {"line separator stays a character", "a\xE2\x80\xA8" "b.png", Decoupage::TexteEntier, u"a\u2028b.png"},
-        {"one decision for a comment", "caf\xE9\r\n\xC3\xA9t\xC3\xA9", Decoupage::TexteEntier,
-         u"caf\u00E9\u2029\u00C3\u00A9t\u00C3\u00A9"},
+        {"older text: one reading for a comment", "caf\xE9\r\n\xC3\xA9t\xE9 \xE0", Decoupage::TexteEntier,
+         u"caf\u00E9\u2029\u00C3\u00A9t\u00E9 \u00E0"},
+        {"UTF-8 with a stray byte: the stray byte alone as Windows-1252", "caf\xE9\r\n\xC3\xA9t\xC3\xA9",
+         Decoupage::TexteEntier, u"caf\u00E9\u2029\u00E9t\u00E9"},
         {"one per line for names", "caf\xE9.png\r\n\xC3\xA9t\xC3\xA9.png\n", Decoupage::ParLigne,
          u"caf\u00E9.png\u2029\u00E9t\u00E9.png\u2029"},
     };
@@ -101,6 +111,7 @@ TEST(Encodage, OnlyWhatWasEditedChanges)
 {
     const std::string latin1 = "caf\xE9 cr\xE8me\r\nL'\xE9t\xE9\n";
     const std::string noms = "caf\xE9.png\r\n\xC3\xA9t\xC3\xA9.png\r\n";
+    const std::string mixte = "\xC3\x89t\xC3\xA9 caf\xE9";  // "Été café"
     const struct
     {
         const char *nom;
@@ -137,6 +148,26 @@ TEST(Encodage, OnlyWhatWasEditedChanges)
          noms + "\xC3\xA0.png\r\n"},
         {"names: lines joined keep their bytes", noms, Decoupage::ParLigne, {{8, 9, u""}},
          "caf\xE9.png\xC3\xA9t\xC3\xA9.png\r\n"},
+        // UTF-8 with a stray byte: whatever is typed, the bytes the user did
+        // not edit stay.
+        {"mixed, an accent typed: UTF-8", mixte, Decoupage::TexteEntier, {{8, 8, u"\u00E8"}}, mixte + "\xC3\xA8"},
+        {"mixed, a character 1252 cannot hold", mixte, Decoupage::TexteEntier, {{0, 0, u"\u2192"}},
+         "\xE2\x86\x92" + mixte},
+        {"mixed, the stray byte replaced", mixte, Decoupage::TexteEntier, {{7, 8, u"\u00E9"}},
+         "\xC3\x89t\xC3\xA9 caf\xC3\xA9"},
+        // What reopens is what the user saw: where the bytes kept would read
+        // otherwise, the text is written in UTF-8.
+        {"a deletion leaves older text's pair alone: UTF-8", "\xC9T\xC9 : CAF\xC9\xA0!", Decoupage::TexteEntier,
+         {{0, 6, u""}}, "CAF\xC3\x89\xC2\xA0!"},
+        {"a typed no-break space completes a pair: UTF-8", "CAF\xC9 !", Decoupage::TexteEntier,
+         {{4, 5, u"\u00A0"}}, "CAF\xC3\x89\xC2\xA0!"},
+        {"a deletion leaves too few UTF-8 characters: UTF-8", "\xC3\xA9\xC3\xA9 \xE9", Decoupage::TexteEntier,
+         {{0, 1, u""}}, "\xC3\xA9 \xC3\xA9"},
+        {"names: a deletion leaves older text's pair alone", "\xC9T\xC9\xA0.png\r\nb.png", Decoupage::ParLigne,
+         {{0, 2, u""}}, "\xC3\x89\xC2\xA0.png\r\nb.png"},
+        {"a lone CR and a lone LF brought together stay two breaks", "a\rb\nc", Decoupage::TexteEntier,
+         {{2, 3, u""}}, "a\r\r\nc"},
+        {"names: the same across lines", "a\rb\nc", Decoupage::ParLigne, {{2, 3, u""}}, "a\r\r\nc"},
     };
     for (const auto &c : cas) {
         SCOPED_TRACE(c.nom);
@@ -162,6 +193,50 @@ TEST(Encodage, UneditedTextGivesItsBytesBack)
             if (texte.size() > 2) {
                 EXPECT_EQ(Edite(octets, decoupage, {{1, 2, texte.substr(1, 1)}}), octets);
             }
+        }
+    }
+}
+
+// Whatever the bytes and the edits, the saved bytes read back as the text the
+// user saw: random texts of older, UTF-8 and mixed bytes and line ends,
+// random deletions and insertions.
+TEST(Encodage, WhatReopensIsWhatWasShown)
+{
+    std::mt19937 hasard(20261217);
+    const std::vector<std::string> pieces = {"a", " ", "\r\n", "\r", "\n", "\xE9", "\xC9", "\xA0", "\xC3",
+                                             "\xC3\xA9", "\xC2\xA0", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\x80"};
+    const std::vector<std::u16string> tapes = {u"b", u"\u00E9", u"\u00A0", u"\u20AC", u"\u2192", u"\U0001F600",
+                                               u"\u2029", u"\u00C3"};
+    const auto tire = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(hasard); };
+    for (int essai = 0; essai < 3000; ++essai) {
+        std::string origine;
+        for (std::size_t n = tire(12); n > 0; --n)
+            origine += pieces[tire(pieces.size())];
+        for (const Decoupage decoupage : {Decoupage::TexteEntier, Decoupage::ParLigne}) {
+            const std::u16string texte = TexteEditeur(origine, decoupage);
+            // Cuts between characters, never inside a surrogate pair.
+            std::vector<std::size_t> coupes;
+            for (std::size_t i = 0; i <= texte.size(); ++i) {
+                if (i == 0 || i == texte.size() || texte[i] < 0xDC00 || texte[i] > 0xDFFF)
+                    coupes.push_back(i);
+            }
+            std::vector<std::size_t> bornes;
+            for (int k = 0; k < 4; ++k)
+                bornes.push_back(coupes[tire(coupes.size())]);
+            std::sort(bornes.begin(), bornes.end());
+            std::vector<Edition> editions;
+            std::u16string attendu;
+            std::size_t pos = 0;
+            for (int k = 0; k < 4; k += 2) {
+                const std::u16string tape = tire(3) ? tapes[tire(tapes.size())] : u"";
+                editions.push_back({bornes[k], bornes[k + 1], tape});
+                attendu += texte.substr(pos, bornes[k] - pos) + tape;
+                pos = bornes[k + 1];
+            }
+            attendu += texte.substr(pos);
+            const std::string sortie = Edite(origine, decoupage, editions);
+            ASSERT_EQ(TexteEditeur(sortie, decoupage), attendu)
+                    << "bytes " << testing::PrintToString(origine) << " written as " << testing::PrintToString(sortie);
         }
     }
 }
