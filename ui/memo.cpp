@@ -57,7 +57,7 @@ void TMemo::SetOctets(const std::string &octets)
         affiche = texte;  // shares one buffer
     pieces.clear();
     if (!affiche.isEmpty())
-        pieces.push_back({true, 0, affiche.size()});
+        pieces.push_back({true, 0, affiche.size(), QString()});
     piecesSures = true;
     dansSetOctets = false;
     intact = true;
@@ -86,45 +86,105 @@ void TMemo::NoteChangement(int position, int retires, int ajoutes)
         piecesSures = false;
         return;
     }
-    const qsizetype retire = std::min<qsizetype>(retires, total - position);
-    const qsizetype ajoute = longueurDoc - (total - retire);
+    qsizetype debutChange = position;
+    qsizetype retire = std::min<qsizetype>(retires, total - position);
+    qsizetype ajoute = longueurDoc - (total - retire);
     if (retire < 0 || ajoute < 0) {
         piecesSures = false;
         return;
     }
+    QString insere = TexteDocument(debutChange, ajoute);
+    // An insertion at the very start is reported as the whole first
+    // paragraph replaced (a paste, a drop, an input method): what the
+    // change left alike at both ends is not the user's, and keeps its bytes.
+    const qsizetype commun = std::min(retire, ajoute);
+    if (commun > 0) {
+        const QString avant = TexteSuivi(debutChange, retire);
+        qsizetype debut = 0;
+        while (debut < commun && avant[debut] == insere[debut])
+            ++debut;
+        qsizetype fin = 0;
+        while (fin < commun - debut && avant[retire - 1 - fin] == insere[ajoute - 1 - fin])
+            ++fin;
+        debutChange += debut;
+        retire -= debut + fin;
+        ajoute -= debut + fin;
+        insere = insere.mid(debut, ajoute);
+    }
     if (retire == 0 && ajoute == 0)
         return;
 
-    const qsizetype finRetrait = position + retire;
+    const qsizetype finRetrait = debutChange + retire;
     std::vector<Piece> resultat;
     resultat.reserve(pieces.size() + 2);
     qsizetype pos = 0;
     for (const Piece &p : pieces) {
         const qsizetype fin = pos + p.longueur;
-        if (pos < position)
-            resultat.push_back({p.original, p.debut, std::min<qsizetype>(fin, position) - pos});
+        if (pos < debutChange) {
+            const qsizetype garde = std::min<qsizetype>(fin, debutChange) - pos;
+            resultat.push_back({p.original, p.debut, garde, garde == p.longueur ? p.texte : p.texte.left(garde)});
+        }
         pos = fin;
     }
     const std::size_t index = resultat.size();
-    resultat.push_back({false, 0, ajoute});
+    resultat.push_back({false, 0, ajoute, insere});
     pos = 0;
     for (const Piece &p : pieces) {
         const qsizetype fin = pos + p.longueur;
         if (fin > finRetrait) {
             const qsizetype debut = std::max<qsizetype>(pos, finRetrait);
-            resultat.push_back({p.original, p.original ? p.debut + (debut - pos) : 0, fin - debut});
+            if (p.original)
+                resultat.push_back({true, p.debut + (debut - pos), fin - debut, QString()});
+            else
+                resultat.push_back({false, 0, fin - debut, debut == pos ? p.texte : p.texte.mid(debut - pos)});
         }
         pos = fin;
     }
     pieces = std::move(resultat);
     if (ajoute > 0)
-        RepriseOriginale(index, position);
+        RepriseOriginale(index);
     FusionnePieces();
 }
 
-// Text put back where it was (an undone edit, a change of format only) is
-// original again, so that its bytes come back as they were.
-void TMemo::RepriseOriginale(std::size_t index, qsizetype position)
+// The document's text from `position`.
+QString TMemo::TexteDocument(qsizetype position, qsizetype longueur) const
+{
+    // Above this length the whole text is copied once rather than read
+    // character by character.
+    if (longueur > LongueurComparaisonDirecte)
+        return document()->toRawText().mid(position, longueur);
+    QString texte;
+    texte.reserve(longueur);
+    for (qsizetype k = 0; k < longueur; ++k)
+        texte += document()->characterAt(static_cast<int>(position + k));
+    return texte;
+}
+
+// The text the runs stand for, from `position`: the document's text before
+// the change being noted.
+QString TMemo::TexteSuivi(qsizetype position, qsizetype longueur) const
+{
+    QString texte;
+    texte.reserve(longueur);
+    qsizetype pos = 0;
+    for (const Piece &p : pieces) {
+        const qsizetype fin = pos + p.longueur;
+        const qsizetype debut = std::max(pos, position);
+        const qsizetype jusqua = std::min(fin, position + longueur);
+        if (debut < jusqua) {
+            const QStringView source = p.original ? QStringView(affiche).mid(p.debut, p.longueur) : QStringView(p.texte);
+            texte += source.mid(debut - pos, jusqua - debut);
+        }
+        if (fin >= position + longueur)
+            break;
+        pos = fin;
+    }
+    return texte;
+}
+
+// Text put back where it was (an undone edit) is original again, so that its
+// bytes come back as they were.
+void TMemo::RepriseOriginale(std::size_t index)
 {
     const qsizetype n = pieces[index].longueur;
     qsizetype basse = 0;
@@ -144,18 +204,10 @@ void TMemo::RepriseOriginale(std::size_t index, qsizetype position)
     if (haute - basse < n)
         return;
 
-    QString texte;
-    if (n <= LongueurComparaisonDirecte) {
-        texte.reserve(n);
-        for (qsizetype k = 0; k < n; ++k)
-            texte += document()->characterAt(static_cast<int>(position + k));
-    } else {
-        texte = document()->toRawText().mid(position, n);
-    }
     // Just after the original run before it, or just before the one after.
     for (const qsizetype candidat : {basse, haute - n}) {
-        if (QStringView(affiche).mid(candidat, n) == texte) {
-            pieces[index] = {true, candidat, n};
+        if (QStringView(affiche).mid(candidat, n) == pieces[index].texte) {
+            pieces[index] = {true, candidat, n, QString()};
             return;
         }
     }
@@ -165,13 +217,14 @@ void TMemo::FusionnePieces()
 {
     std::vector<Piece> resultat;
     resultat.reserve(pieces.size());
-    for (const Piece &p : pieces) {
+    for (Piece &p : pieces) {
         if (p.longueur == 0)
             continue;
         if (!resultat.empty()) {
             Piece &derniere = resultat.back();
             if (!p.original && !derniere.original) {
                 derniere.longueur += p.longueur;
+                derniere.texte += p.texte;
                 continue;
             }
             if (p.original && derniere.original && derniere.debut + derniere.longueur == p.debut) {
@@ -179,7 +232,7 @@ void TMemo::FusionnePieces()
                 continue;
             }
         }
-        resultat.push_back(p);
+        resultat.push_back(std::move(p));
     }
     pieces = std::move(resultat);
 }
@@ -188,9 +241,14 @@ std::vector<Morceau> TMemo::Morceaux(const QString &brut) const
 {
     std::vector<Piece> suivies = pieces;
     qsizetype total = 0;
-    for (const Piece &p : suivies)
+    bool suivi = piecesSures;
+    for (const Piece &p : suivies) {
+        // Text put in is checked against the document, as a last guard.
+        if (suivi && !p.original)
+            suivi = QStringView(brut).mid(total, p.longueur) == p.texte;
         total += p.longueur;
-    if (!piecesSures || total != brut.size()) {
+    }
+    if (!suivi || total != brut.size()) {
         // A change the runs could not follow: what the edit left alike at
         // both ends is still original.
         const qsizetype max = std::min(affiche.size(), brut.size());
@@ -200,9 +258,9 @@ std::vector<Morceau> TMemo::Morceaux(const QString &brut) const
         qsizetype fin = 0;
         while (fin < max - debut && affiche[affiche.size() - 1 - fin] == brut[brut.size() - 1 - fin])
             ++fin;
-        suivies = {{true, 0, debut},
-                   {false, 0, brut.size() - debut - fin},
-                   {true, affiche.size() - fin, fin}};
+        suivies = {{true, 0, debut, QString()},
+                   {false, 0, brut.size() - debut - fin, QString()},
+                   {true, affiche.size() - fin, fin, QString()}};
     }
 
     std::vector<Morceau> morceaux;

@@ -11,8 +11,9 @@
 
 #include "storage/encodage.h"
 
-// Stored bytes as text: UTF-8 when they are valid UTF-8, else Windows-1252
-// (older French text), so that nothing shows as a replacement box; a leading
+// Stored bytes as text: UTF-8 when they are valid UTF-8, else as DecodeOctets
+// reads them (Windows-1252 for older French text, only the stray bytes so in
+// UTF-8 text), so that nothing shows as a replacement box; a leading
 // byte-order mark is kept as U+FEFF, since it belongs to the bytes like any
 // other.
 QString TexteOctets(const std::string &octets);
@@ -41,16 +42,19 @@ public:
 
 private:
     // A run of the document: a part of the text SetOctets showed, or text
-    // put in since (read from the document when the bytes are asked for).
+    // put in since.
     struct Piece
     {
         bool original;
         qsizetype debut;  // in `affiche`, for an original run
         qsizetype longueur;
+        QString texte;  // for text put in
     };
 
     void NoteChangement(int position, int retires, int ajoutes);
-    void RepriseOriginale(std::size_t index, qsizetype position);
+    QString TexteDocument(qsizetype position, qsizetype longueur) const;
+    QString TexteSuivi(qsizetype position, qsizetype longueur) const;
+    void RepriseOriginale(std::size_t index);
     void FusionnePieces();
     std::vector<Morceau> Morceaux(const QString &brut) const;
 

@@ -1,14 +1,20 @@
 // Text and names from other machines, through the window: an edit in a
-// comment that is not UTF-8 changes only what was edited, a file name that
-// is not UTF-8 goes into the narration as it is on disk, and a very large
-// comment comes back byte for byte.
+// comment that is not UTF-8 changes only what was edited, however the text
+// was put in, and what reopens is what was shown; a file name that is not
+// UTF-8 goes into the narration as it is on disk, and a very large comment
+// comes back byte for byte.
 
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QListWidget>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
@@ -27,6 +33,50 @@ namespace {
 // A 2 x 2 picture in the netpbm format, as other tools write it.
 const QByteArray Ppm = QByteArray("P6\n2 2\n255\n") + QByteArray(12, '\x7F');
 
+// How text is put in at the start of an editor.
+enum class Geste { Collage, Depot, MethodeSaisie };
+
+// Shows the editor with the bytes, focused.
+void MontreMemo(TMemo &memo, const QByteArray &octets, Decoupage decoupage)
+{
+    memo.DefinisDecoupage(decoupage);
+    memo.SetOctets(octets.toStdString());
+    memo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    memo.setFocus();
+}
+
+// Puts the text in at the very start of the editor, as the user would.
+void InsereAuDebut(TMemo &memo, Geste geste, const QString &texte)
+{
+    memo.moveCursor(QTextCursor::Start);
+    switch (geste) {
+    case Geste::Collage:
+        QApplication::clipboard()->setText(texte);
+        QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier);
+        break;
+    case Geste::Depot: {
+        QMimeData donnees;
+        donnees.setText(texte);
+        // Dropped on the first character's left half.
+        const QPoint ou = memo.cursorRect().center() + QPoint(1, 0);
+        QDragEnterEvent entree(ou, Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(memo.viewport(), &entree);
+        QDragMoveEvent passage(ou, Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(memo.viewport(), &passage);
+        QDropEvent depot(ou, Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(memo.viewport(), &depot);
+        break;
+    }
+    case Geste::MethodeSaisie: {
+        QInputMethodEvent saisie;
+        saisie.setCommitString(texte);
+        QApplication::sendEvent(&memo, &saisie);
+        break;
+    }
+    }
+}
+
 // Writes a file whose name is given as bytes, which need not be UTF-8.
 void EcrisNomOctets(const std::string &chemin, const QByteArray &octets)
 {
@@ -36,6 +86,9 @@ void EcrisNomOctets(const std::string &chemin, const QByteArray &octets)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Geste)
+Q_DECLARE_METATYPE(Decoupage)
 
 // Typing needs the keyboard focus.
 class TstEncodages : public FenetreTest
@@ -51,6 +104,12 @@ private slots:
     void toutCaractereGarde_data();
     void toutCaractereGarde();
     void editionAnnulee();
+    void insertionAuDebut_data();
+    void insertionAuDebut();
+    void retourASonEncodage_data();
+    void retourASonEncodage();
+    void rouvreCeQuiEtaitVu_data();
+    void rouvreCeQuiEtaitVu();
     void nomsHorsUtf8DansLaNarration();
     void grandCommentaire();
 
@@ -93,6 +152,15 @@ void TstEncodages::unCaractereDuCommentaire_data()
     QTest::newRow("Latin-1, a character it cannot hold")
             << latin1 << affiche << 0 << QString::fromUtf8("→")
             << QByteArray("\xE2\x86\x92" "af\xC3\xA9 cr\xC3\xA8me\r\nL'\xC3\xA9t\xC3\xA9 \xC3\xA0 Paris\nfin\r");
+    // UTF-8 with one stray Latin-1 byte reads as UTF-8, the byte alone as
+    // Windows-1252; the bytes not edited stay whatever is typed.
+    const QByteArray mixte("\xC3\x89t\xC3\xA9 caf\xE9 !");
+    QTest::newRow("UTF-8 and a Latin-1 byte, an arrow")
+            << mixte << QString::fromUtf8("Été café !") << 9 << QString::fromUtf8("→")
+            << QByteArray("\xC3\x89t\xC3\xA9 caf\xE9 \xE2\x86\x92");
+    QTest::newRow("UTF-8 and a Latin-1 byte, an accent")
+            << mixte << QString::fromUtf8("Été café !") << 0 << QString::fromUtf8("À")
+            << QByteArray("\xC3\x80t\xC3\xA9 caf\xE9 !");
     QTest::newRow("UTF-8, separators kept")
             << QByteArray("a\xE2\x80\xA8" "b.png\xE2\x80\xA9" "c\xC3\xA9\r\n") << QString::fromUtf8("a\u2028b.png\nc\u00E9\n")
             << 8 << "C" << QByteArray("a\xE2\x80\xA8" "b.png\xE2\x80\xA9" "C\xC3\xA9\r\n");
@@ -193,6 +261,147 @@ void TstEncodages::editionAnnulee()
     QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(QByteArray::fromStdString(memo.Octets()), QByteArray("un\ndeux\rtrois \xE9t\xE9!"));
+}
+
+void TstEncodages::insertionAuDebut_data()
+{
+    QTest::addColumn<QByteArray>("octets");
+    QTest::addColumn<Decoupage>("decoupage");
+    QTest::addColumn<Geste>("geste");
+    QTest::addColumn<QString>("insere");
+    QTest::addColumn<QByteArray>("attendu");
+
+    // Older text, its first line ended by LF alone, its second by CR alone.
+    const QByteArray commentaire("Caf\xE9 cr\xE8me\nL'\xE9t\xE9\rfin");
+    const QByteArray noms("caf\xE9.ppm\n\xE9t\xE9.ppm\r");
+    for (const auto &[geste, nom] : {std::pair{Geste::Collage, "paste"}, std::pair{Geste::Depot, "drop"},
+                                     std::pair{Geste::MethodeSaisie, "input method"}}) {
+        QTest::addRow("comment, ASCII, %s", nom) << commentaire << Decoupage::TexteEntier << geste
+                                                << QStringLiteral("Note : ") << "Note : " + commentaire;
+        QTest::addRow("comment, an accent, %s", nom) << commentaire << Decoupage::TexteEntier << geste
+                                                    << QString::fromUtf8("À ") << "\xC0 " + commentaire;
+        QTest::addRow("names, a name, %s", nom) << noms << Decoupage::ParLigne << geste
+                                               << QString::fromUtf8("a.ppm\n") << "a.ppm\r\n" + noms;
+    }
+    // A character older text cannot hold makes its line UTF-8, that line only.
+    QTest::newRow("names, an arrow") << noms << Decoupage::ParLigne << Geste::Collage << QString::fromUtf8("→")
+                                     << QByteArray("\xE2\x86\x92" "caf\xC3\xA9.ppm\n\xE9t\xE9.ppm\r");
+}
+
+// Text put in at the very start counts as typed, and only it: the first
+// line keeps its bytes and its line end, the text its encoding.
+void TstEncodages::insertionAuDebut()
+{
+    QFETCH(QByteArray, octets);
+    QFETCH(Decoupage, decoupage);
+    QFETCH(Geste, geste);
+    QFETCH(QString, insere);
+    QFETCH(QByteArray, attendu);
+
+    TMemo memo(nullptr);
+    MontreMemo(memo, octets, decoupage);
+    const QString avant = memo.toPlainText();
+    InsereAuDebut(memo, geste, insere);
+    QCOMPARE(memo.toPlainText(), insere + avant);
+    QCOMPARE(QByteArray::fromStdString(memo.Octets()), attendu);
+}
+
+void TstEncodages::retourASonEncodage_data()
+{
+    QTest::addColumn<QByteArray>("octets");
+    QTest::addColumn<Decoupage>("decoupage");
+    QTest::addColumn<QByteArray>("avecFleche");
+
+    QTest::newRow("a comment of one line") << QByteArray("Caf\xE9 cr\xE8me") << Decoupage::TexteEntier
+                                           << QByteArray("\xE2\x86\x92" "Caf\xC3\xA9 cr\xC3\xA8me!");
+    QTest::newRow("a comment of two lines") << QByteArray("Caf\xE9\n\xE9t\xE9") << Decoupage::TexteEntier
+                                            << QByteArray("\xE2\x86\x92" "Caf\xC3\xA9\n\xC3\xA9t\xC3\xA9!");
+    QTest::newRow("a name") << QByteArray("caf\xE9.ppm") << Decoupage::ParLigne
+                            << QByteArray("\xE2\x86\x92" "caf\xC3\xA9.ppm!");
+}
+
+// An arrow pasted at the start makes older text UTF-8; deleted, undone or
+// cut again, the text is back in its own encoding, byte for byte, with what
+// else was typed.
+void TstEncodages::retourASonEncodage()
+{
+    QFETCH(QByteArray, octets);
+    QFETCH(Decoupage, decoupage);
+    QFETCH(QByteArray, avecFleche);
+
+    TMemo memo(nullptr);
+    MontreMemo(memo, octets, decoupage);
+    memo.moveCursor(QTextCursor::End);
+    Tape(&memo, "!");
+    const QByteArray tape = octets + '!';
+    QCOMPARE(QByteArray::fromStdString(memo.Octets()), tape);
+    const auto colleFleche = [&] {
+        InsereAuDebut(memo, Geste::Collage, QString::fromUtf8("→"));
+        QCOMPARE(QByteArray::fromStdString(memo.Octets()), avecFleche);
+    };
+    colleFleche();
+    memo.moveCursor(QTextCursor::Start);
+    QTest::keyClick(&memo, Qt::Key_Delete);
+    QCOMPARE(QByteArray::fromStdString(memo.Octets()), tape);
+
+    colleFleche();
+    QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(QByteArray::fromStdString(memo.Octets()), tape);
+
+    colleFleche();
+    memo.moveCursor(QTextCursor::Start);
+    memo.moveCursor(QTextCursor::Right, QTextCursor::KeepAnchor);
+    QTest::keyClick(&memo, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(QByteArray::fromStdString(memo.Octets()), tape);
+}
+
+void TstEncodages::rouvreCeQuiEtaitVu_data()
+{
+    QTest::addColumn<QByteArray>("octets");
+    QTest::addColumn<int>("debut");  // the characters selected and typed over
+    QTest::addColumn<int>("fin");
+    QTest::addColumn<QString>("frappe");
+    QTest::addColumn<QByteArray>("attendu");
+
+    // Older French text: "ÉTÉ : CAFÉ !" with a no-break space. Left alone,
+    // its last "É" and the space are a valid UTF-8 character, "ɠ"; the
+    // text is written in UTF-8 so that it reopens as the user saw it.
+    const QByteArray ete("\xC9T\xC9 : CAF\xC9\xA0!");
+    QTest::newRow("a deletion leaves older text's accents alone")
+            << ete << 0 << 6 << QString() << QByteArray("CAF\xC3\x89\xC2\xA0!");
+    QTest::newRow("a no-break space typed after an accent")
+            << QByteArray("CAF\xC9 !") << 4 << 5 << QString::fromUtf8("\u00A0") << QByteArray("CAF\xC3\x89\xC2\xA0!");
+    QTest::newRow("an edit that leaves older text as it reads")
+            << ete << 0 << 1 << QStringLiteral("E") << QByteArray("ET\xC9 : CAF\xC9\xA0!");
+    QTest::newRow("a lone CR and a lone LF brought together")
+            << QByteArray("un\rdeux\ntrois") << 3 << 7 << QString() << QByteArray("un\r\r\ntrois");
+}
+
+// The text a save writes, opened again, is the text the user saw.
+void TstEncodages::rouvreCeQuiEtaitVu()
+{
+    QFETCH(QByteArray, octets);
+    QFETCH(int, debut);
+    QFETCH(int, fin);
+    QFETCH(QString, frappe);
+    QFETCH(QByteArray, attendu);
+
+    TMemo memo(nullptr);
+    MontreMemo(memo, octets, Decoupage::TexteEntier);
+    QTextCursor curseur = memo.textCursor();
+    curseur.setPosition(debut);
+    curseur.setPosition(fin, QTextCursor::KeepAnchor);
+    memo.setTextCursor(curseur);
+    if (frappe.isEmpty())
+        QTest::keyClick(&memo, Qt::Key_Delete);
+    else
+        Tape(&memo, frappe);
+
+    const QByteArray enregistre = QByteArray::fromStdString(memo.Octets());
+    QCOMPARE(enregistre, attendu);
+    TMemo rouvert(nullptr);
+    rouvert.SetOctets(enregistre.toStdString());
+    QCOMPARE(rouvert.toPlainText(), memo.toPlainText());
 }
 
 void TstEncodages::nomsHorsUtf8DansLaNarration()
