@@ -11,6 +11,7 @@
 #include <QLibraryInfo>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 
@@ -189,6 +190,8 @@ void OuvreNarrationArgument(TForm1 &fenetre, const QStringList &arguments)
 void MontreFenetre(TForm1 &fenetre, Demarrage &demarrage, const QStringList &arguments)
 {
     demarrage.PoseIcone();
+    if (const QScreen *ecran = fenetre.screen())
+        fenetre.AjusteAEcran(ecran->availableGeometry());
     fenetre.show();
     // Nothing of this is needed for the first frame; no dialog can open
     // before it.

@@ -52,6 +52,13 @@ public:
     // exactly as a complete build has them; nothing once they are made.
     void AcheveMontage();
 
+    // Fits the window, not yet shown, to a screen's available area (screen
+    // coordinates): a window larger than the area, with room left for the
+    // window manager's frame, takes the area at its top left and its client
+    // area scrolls, every control at its place. Where it fits, nothing
+    // changes. Once only.
+    void AjusteAEcran(const QRect &disponible);
+
     // A picture decoded elsewhere while the window was being built. The
     // viewer's next load waits for it and, when it is for the entry shown and
     // the file is still the one decoded, shows it without decoding again;
