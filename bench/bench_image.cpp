@@ -2,8 +2,8 @@
 // and its whole load path for one entry (ChargeUneImage) against libvips'
 // thumbnail into the same 640 x 772 box, with the libjpeg-turbo 1/8 floor and
 // the naive full decode for information, for a 24 MP baseline JPEG, the same
-// progressive and a 24 MP PNG; and the memory one decode adds above idle,
-// measured in a child process.
+// progressive, and 24 MP PNGs (opaque, transparent, palette); and the memory
+// one decode adds above idle, measured in a child process.
 //
 // Usage: bench_image [benchmark flags] <inputs folder made by bench_entrees>
 // (started again by itself as: bench_image --memoire=<way> <picture> <warm-up picture>)
@@ -238,6 +238,8 @@ int main(int argc, char *argv[])
         {"jpeg", "photo.jpg", "petite.jpg", {"quorvel", "vips", "libjpeg_1_8", "naive"}},
         {"progressive", "photo_progressive.jpg", "petite.jpg", {"quorvel", "vips", "libjpeg_1_8", "naive"}},
         {"png", "photo.png", "petite.png", {"quorvel", "vips", "naive"}},
+        {"png_alpha", "photo_alpha.png", "petite.png", {"quorvel", "vips"}},
+        {"png_palette", "photo_palette.png", "petite.png", {"quorvel", "vips"}},
     };
     for (const Cas &c : cas) {
         const std::string chemin = dossier + "/" + c.fichier;
@@ -261,7 +263,7 @@ int main(int argc, char *argv[])
         for (const std::string &m : c.manieres) {
             if (m == "libjpeg_1_8" || (m == "naive" && !rapide))
                 continue;
-            const bool cible = rapide && (m == "quorvel" || m == "vips");
+            const bool cible = (rapide || std::string(c.genre).rfind("png_", 0) == 0) && (m == "quorvel" || m == "vips");
             benchmark::RegisterBenchmark(("memoire/" + std::string(c.genre) + "/" + m).c_str(), Memoire, m, chemin,
                                          petite)
                 ->Unit(benchmark::kMillisecond)
@@ -290,6 +292,14 @@ int main(int argc, char *argv[])
         {"Show an entry (ChargeUneImage), 24 MP PNG", "entree/png", "image/png/vips", F::Rapport, 1.0},
         {"Extra memory of a decode, baseline JPEG", "memoire/jpeg/quorvel", "memoire/jpeg/vips", F::Plafond, 10,
          "MB", "MB"},
+        {"Decode a 24 MP transparent PNG at display size", "image/png_alpha/quorvel", "image/png_alpha/vips",
+         F::Rapport, 1.0},
+        {"Decode a 24 MP palette PNG at display size", "image/png_palette/quorvel", "image/png_palette/vips",
+         F::Rapport, 1.0},
+        {"Extra memory of a decode, transparent PNG", "memoire/png_alpha/quorvel", "memoire/png_alpha/vips",
+         F::Plafond, 40, "MB", "MB"},
+        {"Extra memory of a decode, palette PNG", "memoire/png_palette/quorvel", "memoire/png_palette/vips",
+         F::Plafond, 40, "MB", "MB"},
         {"Baseline JPEG against the 1/8 DCT floor", "image/jpeg/quorvel", "image/jpeg/libjpeg_1_8", F::Information},
         {"Progressive JPEG against the 1/8 DCT floor", "image/progressive/quorvel", "image/progressive/libjpeg_1_8",
          F::Information},

@@ -2,6 +2,8 @@
 //   photo.jpg              6000 x 4000 photo-like picture, baseline JPEG, quality 90
 //   photo_progressive.jpg  the same picture, progressive JPEG, quality 90
 //   photo.png              the same picture, PNG
+//   photo_alpha.png        the same picture with transparency, PNG
+//   photo_palette.png      the same picture in a 256-colour palette, PNG
 //   petite.jpg, petite.png small pictures that warm the decoders up
 //   dossier10000/, dossier100000/  empty files with mixed names
 //   narration100000.narration, narration3.narration, vide/ (no pictures)
@@ -25,6 +27,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QImageWriter>
+#include <QVector>
 #include <QString>
 
 namespace fs = std::filesystem;
@@ -249,6 +252,36 @@ std::string Narration(int nombre, const char *modele)
     return texte;
 }
 
+// The picture with an alpha that varies across it, as a cut-out or a
+// vignette has: opaque, transparent and everything between.
+QImage AvecTransparence(const QImage &photo)
+{
+    QImage image = photo.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *ligne = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            ligne[x] = (ligne[x] & 0x00ffffffu) | QRgb((x * 7 + y * 3) % 256) << 24;
+    }
+    return image;
+}
+
+// The picture in a fixed palette of 3-3-2 bits of red, green and blue.
+QImage EnPalette(const QImage &photo)
+{
+    QImage image(photo.size(), QImage::Format_Indexed8);
+    QVector<QRgb> couleurs(256);
+    for (int i = 0; i < 256; ++i)
+        couleurs[i] = qRgb((i >> 5) * 255 / 7, ((i >> 2) & 7) * 255 / 7, (i & 3) * 255 / 3);
+    image.setColorTable(couleurs);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *source = reinterpret_cast<const QRgb *>(photo.constScanLine(y));
+        uchar *ligne = image.scanLine(y);
+        for (int x = 0; x < image.width(); ++x)
+            ligne[x] = uchar((qRed(source[x]) >> 5) << 5 | (qGreen(source[x]) >> 5) << 2 | qBlue(source[x]) >> 6);
+    }
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -267,6 +300,8 @@ int main(int argc, char *argv[])
     bool ok = Ecris(photo, dossier / "photo.jpg", "jpeg", false)
         && Ecris(photo, dossier / "photo_progressive.jpg", "jpeg", true)
         && Ecris(photo, dossier / "photo.png", "png", false)
+        && Ecris(AvecTransparence(photo), dossier / "photo_alpha.png", "png", false)
+        && Ecris(EnPalette(photo), dossier / "photo_palette.png", "png", false)
         && Ecris(petite, dossier / "petite.jpg", "jpeg", false)
         && Ecris(petite, dossier / "petite.png", "png", false);
 

@@ -36,6 +36,7 @@
 #include "image/bmp.h"
 #include "image/couleurs.h"
 #include "image/jpeg.h"
+#include "image/png.h"
 
 namespace {
 
@@ -223,6 +224,41 @@ QImage DecodeHuitiemeProgressif(QFile &fichier, QSize cadre)
     if (image.size() != demandee)
         image = image.scaled(demandee, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return Oriente(std::move(image), transformation);
+}
+
+// What Qt's reader allocates to decode a picture in full, which it refuses
+// beyond its limit.
+std::int64_t OctetsQt(QImage::Format format, QSize taille)
+{
+    return std::int64_t(taille.width()) * taille.height() * QImage::toPixelFormat(format).bitsPerPixel() / 8;
+}
+
+// A PNG in a layout Qt's reader cannot scale as it reads (palette, grey,
+// 16-bit, transparency), drawn smaller than it is: decoded a row at a time
+// straight into the drawn size, never held whole. Null when this does not
+// apply (opaque 8-bit colour, which Qt's reader scales as it reads; a
+// picture drawn at its size; one Qt would refuse as too large) or the file does
+// not decode this way; the whole file then goes to Qt's decoder.
+QImage DecodePngReduitAffichee(QFile &fichier, QSize cadre)
+{
+    QSize demandee;
+    {
+        QImageReader entete(&fichier, "png");
+        entete.setAutoDetectImageFormat(false);
+        entete.setAutoTransform(true);
+        const QSize taille = entete.size();
+        const std::int64_t limite = std::int64_t(QImageReader::allocationLimit()) * 1024 * 1024;
+        if (!taille.isValid() || entete.imageFormat() == QImage::Format_RGB32
+            || entete.transformation() != QImageIOHandler::TransformationNone
+            || (limite > 0 && OctetsQt(entete.imageFormat(), taille) > limite))
+            return {};
+        demandee = TailleDemandee(entete, taille, cadre);
+        if (demandee == taille)
+            return {};
+    }
+    if (!fichier.seek(0))
+        return {};
+    return DecodePngReduit(fichier, demandee);
 }
 
 // Icon files hold several sizes of one picture; the pane shows the largest.
@@ -441,6 +477,12 @@ QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite,
         return EnCouleursAffichees(DecodeBmp(fichier), cadre);
     if (format == "pbm" && EstPbmTexte(fichier))
         return EnCouleursAffichees(DecodePbmTexte(fichier), cadre);
+    if (format == "png") {
+        QImage reduite = DecodePngReduitAffichee(fichier, cadre);
+        if (!reduite.isNull())
+            return EnCouleursAffichees(std::move(reduite), cadre);
+        fichier.seek(0);
+    }
     std::optional<AvertissementsJpeg> avertissements;
     if (format == "jpeg")
         avertissements.emplace();

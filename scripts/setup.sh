@@ -9,7 +9,7 @@ set -euo pipefail
 pkgs=(
     build-essential cmake pkg-config ninja-build lld
     qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-translations-l10n libgl-dev
-    libgtest-dev googletest libjpeg-dev
+    libgtest-dev googletest libjpeg-dev libpng-dev
     xvfb x11-utils
     desktop-file-utils appstream shared-mime-info
     fonts-dejavu-core fontconfig
