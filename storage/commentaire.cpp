@@ -1,5 +1,6 @@
 #include "storage/commentaire.h"
 
+#include "storage/casse.h"
 #include "storage/entiers.h"
 #include "storage/erreurs.h"
 #include "storage/fichiers.h"
@@ -17,14 +18,17 @@ constexpr std::int32_t Systeme(std::int32_t index)
     return static_cast<std::int32_t>(-2147483647 - 1 + index);
 }
 
+// Side files that came from a system ignoring letter case may differ in case
+// from the picture's name: where the exact name is missing, the one file
+// equal but for case is read and saved to.
 std::string CheminCommentaire(const std::string &cheminImage)
 {
-    return cheminImage + ".txt";
+    return TrouveCheminCasse(cheminImage + ".txt");
 }
 
 std::string CheminFormat(const std::string &cheminImage)
 {
-    return cheminImage + ".format";
+    return TrouveCheminCasse(cheminImage + ".format");
 }
 
 // Reads a side file through `recoit`: false when there is no such file (a

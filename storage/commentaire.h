@@ -1,5 +1,7 @@
 #pragma once
 // Comment and format side files of an image: <image path>.txt and .format.
+// Where that exact name is missing, the one file of the folder equal to it
+// but for letter case is the side file, read and saved (TrouveCheminCasse).
 
 #include <array>
 #include <cstdint>

@@ -1,0 +1,278 @@
+#include "storage/casse.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <mutex>
+
+#ifndef _WIN32
+#include <cerrno>
+#include <chrono>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+struct Plage
+{
+    char32_t debut;
+    std::uint16_t nombre;
+    std::uint8_t pas;
+    std::int32_t ecart;
+};
+
+// Sorted by first code point; the ranges do not overlap.
+constexpr Plage TablePliage[] = {
+#include "storage/table_casse.inc"
+};
+
+char32_t PliePoint(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    const auto suivante = std::upper_bound(std::begin(TablePliage), std::end(TablePliage), c,
+                                           [](char32_t v, const Plage &p) { return v < p.debut; });
+    if (suivante == std::begin(TablePliage))
+        return c;
+    const Plage &p = *std::prev(suivante);
+    const char32_t rang = c - p.debut;
+    if (rang % p.pas != 0 || rang / p.pas >= p.nombre)
+        return c;
+    return static_cast<char32_t>(static_cast<std::int64_t>(c) + p.ecart);
+}
+
+// The code point starting at `i`, which moves past it; nothing for a
+// sequence that is not valid UTF-8 (overlong, a surrogate, beyond U+10FFFF,
+// cut short).
+std::optional<char32_t> LisPoint(std::string_view s, std::size_t &i)
+{
+    const auto octet = [&s](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = octet(i);
+    if (c < 0x80) {
+        ++i;
+        return c;
+    }
+    std::size_t n;
+    char32_t point;
+    char32_t minimum;
+    if ((c & 0xE0) == 0xC0) {
+        n = 1, point = c & 0x1F, minimum = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+        n = 2, point = c & 0x0F, minimum = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+        n = 3, point = c & 0x07, minimum = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (i + n >= s.size())
+        return std::nullopt;
+    for (std::size_t k = 1; k <= n; ++k) {
+        if ((octet(i + k) & 0xC0) != 0x80)
+            return std::nullopt;
+        point = (point << 6) | (octet(i + k) & 0x3F);
+    }
+    if (point < minimum || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+        return std::nullopt;
+    i += n + 1;
+    return point;
+}
+
+void EcrisPoint(char32_t c, std::string &s)
+{
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        s += static_cast<char>(0xE0 | (c >> 12));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | (c >> 18));
+        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::string PlieAscii(std::string_view nom)
+{
+    std::string plie(nom);
+    for (char &c : plie)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+    return plie;
+}
+
+} // namespace
+
+std::string PlieCasse(std::string_view nom)
+{
+    if (std::all_of(nom.begin(), nom.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return PlieAscii(nom);
+    std::string plie;
+    plie.reserve(nom.size());
+    for (std::size_t i = 0; i < nom.size();) {
+        const std::optional<char32_t> point = LisPoint(nom, i);
+        if (!point)
+            return PlieAscii(nom);
+        EcrisPoint(PliePoint(*point), plie);
+    }
+    return plie;
+}
+
+void IndexCasse::Ajoute(const std::string &nom)
+{
+    if (!exacts.insert(nom).second)
+        return;
+    Candidat &c = plies[PlieCasse(nom)];
+    if (++c.nombre == 1)
+        c.nom = nom;
+}
+
+std::optional<std::string> IndexCasse::Trouve(const std::string &nom) const
+{
+    if (exacts.count(nom))
+        return nom;
+    const auto it = plies.find(PlieCasse(nom));
+    if (it == plies.end() || it->second.nombre != 1)
+        return std::nullopt;
+    return it->second.nom;
+}
+
+#ifdef _WIN32
+
+std::vector<std::string> NomsDossier(const std::string &)
+{
+    // Only the POSIX lookup uses it: Windows finds names without regard to
+    // case by itself.
+    return {};
+}
+
+std::string TrouveCheminCasse(const std::string &chemin)
+{
+    return chemin;
+}
+
+#else
+
+namespace {
+
+std::vector<std::string> NomsDossierOuvert(DIR *d)
+{
+    std::vector<std::string> noms;
+    while (const dirent *e = readdir(d)) {
+        const std::string_view nom = e->d_name;
+        if (nom == "." || nom == "..")
+            continue;
+        bool dossier = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN) {
+            struct stat st;
+            dossier = fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (!dossier)
+            noms.emplace_back(nom);
+    }
+    return noms;
+}
+
+std::int64_t Nanosecondes(const timespec &t)
+{
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The last folders looked in, each with its names and the modification time
+// they were listed at. A folder changed within the last two seconds before
+// its listing is not kept: file systems stamp times with a coarse clock, so a
+// change made in the same tick as the listing would leave the time as it was.
+class CacheDossiers
+{
+public:
+    std::optional<std::string> Trouve(const std::string &dossier, const std::string &nom)
+    {
+        struct stat st;
+        if (stat(dossier.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return std::nullopt;
+        const std::int64_t mtime = Nanosecondes(st.st_mtim);
+        const std::lock_guard<std::mutex> verrou(mutex);
+        for (auto it = entrees.begin(); it != entrees.end(); ++it) {
+            if (it->dossier == dossier && it->appareil == st.st_dev && it->numero == st.st_ino &&
+                it->mtime == mtime) {
+                std::rotate(entrees.begin(), it, it + 1);
+                return entrees.front().index.Trouve(nom);
+            }
+        }
+        Entree entree{dossier, st.st_dev, st.st_ino, mtime, {}};
+        for (const std::string &n : NomsDossier(dossier))
+            entree.index.Ajoute(n);
+        std::optional<std::string> trouve = entree.index.Trouve(nom);
+        const std::int64_t maintenant = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                            std::chrono::system_clock::now().time_since_epoch())
+                                            .count();
+        if (maintenant - mtime > 2000000000LL) {
+            entrees.erase(std::remove_if(entrees.begin(), entrees.end(),
+                                         [&dossier](const Entree &e) { return e.dossier == dossier; }),
+                          entrees.end());
+            entrees.insert(entrees.begin(), std::move(entree));
+            if (entrees.size() > MaxDossiers)
+                entrees.pop_back();
+        }
+        return trouve;
+    }
+
+private:
+    static constexpr std::size_t MaxDossiers = 4;
+    struct Entree
+    {
+        std::string dossier;
+        dev_t appareil;
+        ino_t numero;
+        std::int64_t mtime;
+        IndexCasse index;
+    };
+    std::mutex mutex;
+    std::vector<Entree> entrees;
+};
+
+CacheDossiers &Cache()
+{
+    static CacheDossiers cache;
+    return cache;
+}
+
+} // namespace
+
+std::vector<std::string> NomsDossier(const std::string &dossier)
+{
+    DIR *d = opendir(dossier.empty() ? "." : dossier.c_str());
+    if (!d)
+        return {};
+    std::vector<std::string> noms = NomsDossierOuvert(d);
+    closedir(d);
+    return noms;
+}
+
+std::string TrouveCheminCasse(const std::string &chemin)
+{
+    struct stat st;
+    if (chemin.empty() || lstat(chemin.c_str(), &st) == 0 || errno != ENOENT)
+        return chemin;
+    const std::size_t barre = chemin.rfind('/');
+    const std::string prefixe = barre == std::string::npos ? std::string() : chemin.substr(0, barre + 1);
+    const std::string nom = chemin.substr(prefixe.size());
+    if (nom.empty())
+        return chemin;
+    const std::string dossier = prefixe.empty() ? "." : prefixe;
+    const std::optional<std::string> trouve = Cache().Trouve(dossier, nom);
+    if (!trouve || *trouve == nom)
+        return chemin;
+    // The folder may have changed since it was listed, in the same tick.
+    const std::string autre = prefixe + *trouve;
+    return lstat(autre.c_str(), &st) == 0 ? autre : chemin;
+}
+
+#endif
