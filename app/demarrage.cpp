@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include "storage/casse.h"
 #include "storage/narration.h"
 #include "image/chargement.h"
 #include "ui/controles.h"
@@ -82,7 +83,7 @@ ImageAvance DecodeImageAvance(const std::string &fichier)
         const std::string texte = LisNarration(fichier);
         if (NombreEntrees(texte) == 0)
             return avance;
-        avance.chemin = CheminImage(ExtraisDossier(fichier), EntreeNarration(texte, 1));
+        avance.chemin = TrouveCheminCasse(CheminImage(ExtraisDossier(fichier), EntreeNarration(texte, 1)));
         // Only plain files: a named pipe could block the decode, and the
         // window waits for it.
         if (QFileInfo(QString::fromStdString(avance.chemin)).isFile())

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "storage/casse.h"
 #include "storage/encodage.h"
 #include "storage/entiers.h"
 #include "storage/fichiers.h"
@@ -16,7 +17,7 @@ std::string CheminVoisin(const IndexNarration &narration, const std::string &dos
     if (position < 1 || position > narration.Nombre())
         return std::string();
     const std::string entree = narration.Entree(int(position));
-    return entree.empty() ? std::string() : CheminImage(dossier, entree);
+    return entree.empty() ? std::string() : TrouveCheminCasse(CheminImage(dossier, entree));
 }
 
 QString VersTexte(const std::u16string &texte)
@@ -33,7 +34,8 @@ EntreeAffichee DecritEntree(const IndexNarration &narration, const std::string &
     const EntreesAutour autour = narration.Autour(position);
     e.entree = autour.courante;
     e.nom = NomAffiche(e.entree);
-    e.chemin = CheminImage(dossier, e.entree);
+    e.cotes = CheminImage(dossier, e.entree);
+    e.chemin = TrouveCheminCasse(e.cotes);
     e.existe = FileExistsUTF8(e.chemin);
 
     Voisinage &v = e.voisinage;
@@ -41,8 +43,9 @@ EntreeAffichee DecritEntree(const IndexNarration &narration, const std::string &
     v.dossier = dossier;
     v.position = position;
     v.chemin = e.chemin;
-    v.suivant = autour.suivante.empty() ? std::string() : CheminImage(dossier, autour.suivante);
-    v.precedent = autour.precedente.empty() ? std::string() : CheminImage(dossier, autour.precedente);
+    v.suivant = autour.suivante.empty() ? std::string() : TrouveCheminCasse(CheminImage(dossier, autour.suivante));
+    v.precedent =
+        autour.precedente.empty() ? std::string() : TrouveCheminCasse(CheminImage(dossier, autour.precedente));
     v.apresSuivant = CheminVoisin(narration, dossier, std::int64_t(position) + 2);
     v.avantPrecedent = CheminVoisin(narration, dossier, std::int64_t(position) - 2);
     return e;

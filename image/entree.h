@@ -40,11 +40,15 @@ struct EntreeAffichee
     QString nom;         // the entry as the list editor shows it
     std::string chemin;  // its picture's path, the bytes that open it
     bool existe = false; // whether that picture file exists
+    // The path the entry names, which its side files are named after; the
+    // picture's path differs where only a name in another case is on disk.
+    std::string cotes;
     Voisinage voisinage;
 };
 
 // Entry `position` (1-based) of the narration, in `dossier`; outside the
-// entries, the empty entry, as the narration's own rule gives it.
+// entries, the empty entry, as the narration's own rule gives it. Pictures
+// whose exact name is missing are found as TrouveCheminCasse finds them.
 EntreeAffichee DecritEntree(const IndexNarration &narration, const std::string &dossier, int position,
                             std::uint64_t version = 0);
 

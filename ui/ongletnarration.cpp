@@ -92,9 +92,9 @@ void TForm1::ChargeUneImage()
     if (entree.existe) {
         Image1->SetPicture(decodeur.Charge(entree.chemin));
         MontreNomEntree(entree.nom);
-        ChargeFormat(entree.chemin);
+        ChargeFormat(entree.cotes);
         AppliqueFormat();
-        MontreCommentaire(entree.chemin);
+        MontreCommentaire(entree.cotes);
     } else {
         MontreImageManquante(entree.chemin);
         MontreNomEntree(entree.nom);

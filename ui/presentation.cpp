@@ -144,8 +144,8 @@ void TPresentation::Montre()
             message = QStringLiteral("Unknown error.");
         }
         try {
-            format = LisFormatEntree(entree.chemin);
-            commentaire = Lignes(LisCommentaireEntree(entree.chemin));
+            format = LisFormatEntree(entree.cotes);
+            commentaire = Lignes(LisCommentaireEntree(entree.cotes));
         } catch (const std::exception &e) {
             format = FormatCommentaire();
             commentaire = PhraseErreur(e.what());

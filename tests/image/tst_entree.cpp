@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <QDir>
+#include <QFile>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,6 +86,7 @@ private slots:
     void nomAffiche_data();
     void nomAffiche();
     void formatEtDessin();
+    void nomsDAutreCasse();
 
     void auRythmeDUnePersonne();
     void plusVitequeLeDecodage();
@@ -191,6 +193,29 @@ void TstEntree::decritEntree()
     QCOMPARE(e.voisinage.position, position);
     QCOMPARE(e.voisinage.version, std::uint64_t(7));
     QCOMPARE(e.voisinage.dossier, racine);
+}
+
+// Pictures found where only a name in another case is on disk, for the
+// entry and its neighbours; the side files keep the entry's own name.
+void TstEntree::nomsDAutreCasse()
+{
+    QTemporaryDir autre;
+    QVERIFY(autre.isValid());
+    const std::string racine = autre.path().toStdString();
+    for (const char *nom : {"IMG_0001.jpg", "img_0002.JPG", "IMG_0003.Jpg"})
+        QVERIFY(QFile::copy(QStringLiteral(QUORVEL_IMAGES_TESTS "/jpeg-gris.jpg"), autre.filePath(nom)));
+    const IndexNarration narration("IMG_0001.JPG\r\nIMG_0002.JPG\r\nIMG_0003.JPG\r\nIMG_0004.JPG\r\n");
+
+    const EntreeAffichee e = DecritEntree(narration, racine, 2);
+    QVERIFY(e.existe);
+    QCOMPARE(e.chemin, CheminImage(racine, "img_0002.JPG"));
+    QCOMPARE(e.cotes, CheminImage(racine, "IMG_0002.JPG"));
+    QCOMPARE(e.voisinage.chemin, e.chemin);
+    QCOMPARE(e.voisinage.precedent, CheminImage(racine, "IMG_0001.jpg"));
+    QCOMPARE(e.voisinage.suivant, CheminImage(racine, "IMG_0003.Jpg"));
+    QCOMPARE(e.voisinage.apresSuivant, CheminImage(racine, "IMG_0004.JPG"));
+    QVERIFY(!ChargeImageAffichee(e.chemin).isNull());
+    QVERIFY(!DecritEntree(narration, racine, 4).existe);
 }
 
 void TstEntree::nomAffiche_data()

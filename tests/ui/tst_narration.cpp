@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +59,7 @@ private slots:
     void positionSansEntree_data();
     void positionSansEntree();
     void dossierLuAChaqueFois();
+    void nomsDAutreCasse();
 
 private:
     QStringList FichiersDuDossier() const
@@ -683,6 +685,39 @@ void TestNarration::dossierLuAChaqueFois()
     QVERIFY(ProcheDe(fenetre->Image1->Picture().pixelColor(20, 20), Qt::blue));
     QCOMPARE(fenetre->MemoNarraComment->toPlainText(), QString("dans deux"));
     QCOMPARE(erreurs, QStringList());
+}
+
+// A narration written where names ignore letter case, its pictures from a
+// camera card and a converter, its side files in yet other cases: every
+// picture and comment shows, and a save goes to the side files found.
+void TestNarration::nomsDAutreCasse()
+{
+    QVERIFY(QFile::copy(QStringLiteral(QUORVEL_IMAGES_TESTS "/png-imagemagick-rouge.png"), Chemin("IMG_0042.png")));
+    QVERIFY(QFile::copy(QStringLiteral(QUORVEL_IMAGES_TESTS "/jpeg-gris.jpg"), Chemin(QString::fromUtf8("été.jpg"))));
+    EcrisOctets(Chemin("img_0042.png.txt"), "Au bord du lac");
+    EcrisOctets(Chemin("IMG_0042.PNG.FORMAT"), "20\r\nGras\r\n255\r\n65535\r\n");
+    EcrisOctets(Chemin(QString::fromUtf8("Été.JPG.txt")), "En montagne");
+    Prepare("IMG_0042.PNG\r\n\xC3\x89T\xC3\x89.JPG\r\n");
+
+    Clique("ButtonAvance");
+    QVERIFY(!fenetre->Image1->Picture().isNull());
+    QCOMPARE(fenetre->LabelGauche->text(), QString("IMG_0042.PNG"));
+    QCOMPARE(Octets(fenetre->MemoNarraComment), QByteArray("Au bord du lac"));
+    QCOMPARE(fenetre->EditFontSize->text(), QString("20"));
+    Clique("ButtonAvance");
+    QVERIFY(!fenetre->Image1->Picture().isNull());
+    QCOMPARE(fenetre->LabelGauche->text(), QString::fromUtf8("ÉTÉ.JPG"));
+    QCOMPARE(Octets(fenetre->MemoNarraComment), QByteArray("En montagne"));
+
+    Clique("ButtonRecule");
+    fenetre->MemoNarraComment->moveCursor(QTextCursor::End);
+    Tape(fenetre->MemoNarraComment, QStringLiteral(" gelé"));
+    Clique("ButtonEnregistrerTexte");
+    QCOMPARE(erreurs, QStringList());
+    QCOMPARE(LisOctets(Chemin("img_0042.png.txt")), QByteArray("Au bord du lac gel\xC3\xA9"));
+    QCOMPARE(LisOctets(Chemin("IMG_0042.PNG.FORMAT")), QByteArray("20\r\nGras\r\n255\r\n65535\r\n"));
+    QCOMPARE(FichiersDuDossier(), QStringList({"IMG_0042.PNG.FORMAT", "IMG_0042.png", "img_0042.png.txt",
+                                               QString::fromUtf8("Été.JPG.txt"), QString::fromUtf8("été.jpg")}));
 }
 
 QUORVEL_TEST_MAIN(TestNarration)
