@@ -70,6 +70,33 @@ QString NomAffiche(const std::string &octets)
     return texte;
 }
 
+QString TexteMessage(const std::string &octets)
+{
+    if (EstUtf8Valide(octets))
+        return QString::fromUtf8(octets.data(), qsizetype(octets.size()));
+    QString texte;
+    const std::string_view vue(octets);
+    std::size_t debutValide = 0;
+    std::size_t i = 0;
+    const auto vide = [&](std::size_t fin) {
+        texte += QString::fromUtf8(octets.data() + debutValide, qsizetype(fin - debutValide));
+    };
+    while (i < octets.size()) {
+        const auto tete = static_cast<unsigned char>(octets[i]);
+        const std::size_t n =
+            tete < 0x80 ? 1 : (tete >> 5) == 6 ? 2 : (tete >> 4) == 14 ? 3 : (tete >> 3) == 30 ? 4 : 0;
+        if (n > 0 && i + n <= octets.size() && EstUtf8Valide(vue.substr(i, n))) {
+            i += n;
+            continue;
+        }
+        vide(i);
+        texte += VersTexte(DecodeOctets(vue.substr(i, 1)));
+        debutValide = ++i;
+    }
+    vide(i);
+    return texte;
+}
+
 FormatCommentaire LisFormatEntree(const std::string &chemin)
 {
     return LisFormat(chemin).value_or(FormatCommentaire());

@@ -57,6 +57,12 @@ EntreeAffichee DecritEntree(const IndexNarration &narration, const std::string &
 // line breaks stay as they are.
 QString NomAffiche(const std::string &octets);
 
+// An error message's bytes for display. A message may join a UTF-8 folder
+// and a name in another encoding: valid UTF-8 sequences are read as UTF-8
+// and any other byte as Windows-1252, so that the name reads as the list
+// editor shows it whatever the folder's encoding.
+QString TexteMessage(const std::string &octets);
+
 // The entry's format file, or the defaults where it has none. Throws as
 // LisFormat when it exists but cannot be read.
 FormatCommentaire LisFormatEntree(const std::string &chemin);

@@ -4,6 +4,8 @@
 
 #include <QtGlobal>
 
+#include "image/entree.h"
+
 namespace {
 GestionnaireErreur &Gestionnaire()
 {
@@ -25,4 +27,9 @@ void SignaleErreur(const QString &message)
     if (!Gestionnaire())
         qFatal("Error raised with no error handler installed: %s", qUtf8Printable(message));
     Gestionnaire()(message);
+}
+
+QString TexteErreur(const std::exception &e)
+{
+    return TexteMessage(e.what());
 }

@@ -15,13 +15,17 @@ void DefinisGestionnaireErreur(GestionnaireErreur gestionnaire);
 // process with the message (qFatal), so that no error goes unseen.
 void SignaleErreur(const QString &message);
 
+// The error's message as the dialog shows it: a name that is not UTF-8 reads
+// as the list editor shows it.
+QString TexteErreur(const std::exception &e);
+
 template<typename F>
 void Protege(F &&f)
 {
     try {
         f();
     } catch (const std::exception &e) {
-        SignaleErreur(QString::fromUtf8(e.what()));
+        SignaleErreur(TexteErreur(e));
     } catch (...) {
         SignaleErreur(QStringLiteral("Unknown error"));
     }

@@ -41,9 +41,9 @@ QString Lignes(const std::string &octets)
 }
 
 // An error's message as the error dialog words it: with a full stop.
-QString PhraseErreur(const char *quoi)
+QString PhraseErreur(const std::exception &e)
 {
-    QString message = QString::fromUtf8(quoi);
+    QString message = TexteErreur(e);
     if (!message.isEmpty() && !message.endsWith(QLatin1Char('.')))
         message += QLatin1Char('.');
     return message;
@@ -139,7 +139,7 @@ void TPresentation::Montre()
         try {
             image = prechargement->Charge(entree.chemin);
         } catch (const std::exception &e) {
-            message = PhraseErreur(e.what()) + QStringLiteral("\n\"") + TexteOctets(entree.chemin) + QLatin1Char('"');
+            message = PhraseErreur(e) + QStringLiteral("\n\"") + TexteMessage(entree.chemin) + QLatin1Char('"');
         } catch (...) {
             message = QStringLiteral("Unknown error.");
         }
@@ -148,7 +148,7 @@ void TPresentation::Montre()
             commentaire = Lignes(LisCommentaireEntree(entree.cotes));
         } catch (const std::exception &e) {
             format = FormatCommentaire();
-            commentaire = PhraseErreur(e.what());
+            commentaire = PhraseErreur(e);
         }
     } else {
         // The viewer's three lines, in the default format.

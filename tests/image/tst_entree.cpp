@@ -85,6 +85,8 @@ private slots:
     void decritEntree();
     void nomAffiche_data();
     void nomAffiche();
+    void texteMessage_data();
+    void texteMessage();
     void formatEtDessin();
     void nomsDAutreCasse();
 
@@ -237,6 +239,28 @@ void TstEntree::nomAffiche()
     QFETCH(QByteArray, octets);
     QFETCH(QString, texte);
     QCOMPARE(NomAffiche(octets.toStdString()), texte);
+}
+
+void TstEntree::texteMessage_data()
+{
+    QTest::addColumn<QByteArray>("octets");
+    QTest::addColumn<QString>("texte");
+
+    QTest::newRow("UTF-8") << QByteArray("Unable to open file \"/\xC3\xA9t\xC3\xA9.png\"")
+                           << QString::fromUtf8("Unable to open file \"/été.png\"");
+    QTest::newRow("Latin-1 name") << QByteArray("Unable to open file \"/tmp/\xE9t\xE9.png\"")
+                                  << QString::fromUtf8("Unable to open file \"/tmp/été.png\"");
+    // A UTF-8 folder keeps its letters beside a Latin-1 name.
+    QTest::newRow("UTF-8 folder, Windows-1252 name")
+        << QByteArray("\"/d\xC3\xA9j\xC3\xA0/l\x92\xE9t\xE9.png\"") << QString::fromUtf8("\"/déjà/l’été.png\"");
+    QTest::newRow("cut sequence at the end") << QByteArray("a\xC3") << QString::fromUtf8("aÃ");
+}
+
+void TstEntree::texteMessage()
+{
+    QFETCH(QByteArray, octets);
+    QFETCH(QString, texte);
+    QCOMPARE(TexteMessage(octets.toStdString()), texte);
 }
 
 void TstEntree::formatEtDessin()

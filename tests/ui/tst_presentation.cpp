@@ -2,6 +2,7 @@
 // what a click on the button does wherever the focus is, and the full-screen
 // show, which steps on its own and hands back the entry it reached.
 
+#include <cstdio>
 #include <optional>
 
 #include <QComboBox>
@@ -18,6 +19,10 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QWheelEvent>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 #include "storage/preferences.h"
 #include "ui/controles.h"
@@ -139,6 +144,7 @@ private slots:
     void imageAgrandieProportions();
     void rienNEstEcrit();
     void sansEntreesRienNeSePasse();
+    void nomsEnLatin1();
 
 private:
     void NouvelleFenetre();
@@ -735,6 +741,49 @@ void TestPresentation::sansEntreesRienNeSePasse()
     QVERIFY(!Presentation());
     QCOMPARE(NarrationPos, 0);
     QCOMPARE(erreurs, QStringList());
+}
+
+// Names from an older machine, in Latin-1: under the picture, in its
+// accessible name and in the messages, as the list editor shows them, in the
+// window and in the show; the files are still found by their bytes.
+void TestPresentation::nomsEnLatin1()
+{
+    const QByteArray ete = QFile::encodeName(Dossier()) + "/\xE9t\xE9.png";
+    const QByteArray tube = QFile::encodeName(Dossier()) + "/tube\xE9.png";
+    const auto copie = [](const QString &de, const QByteArray &vers) {
+        QVERIFY(::rename(QFile::encodeName(de).constData(), vers.constData()) == 0);
+    };
+    copie(Chemin("rouge.png"), ete);
+    EcrisOctets(Chemin("commentaire"), "Au matin.");
+    copie(Chemin("commentaire"), ete + ".txt");
+    Prepare("\xE9t\xE9.png\r\ntube\xE9.png\r\n");
+    QCOMPARE(fenetre->MemoDefinirNarration->toPlainText(), QString::fromUtf8("été.png\ntubeé.png\n"));
+
+    fenetre->ButtonAvance->click();
+    QCOMPARE(erreurs, QStringList());
+    QCOMPARE(fenetre->LabelGauche->text(), QString::fromUtf8("été.png"));
+    QCOMPARE(fenetre->Image1->accessibleName(), QString::fromUtf8("été.png"));
+    QCOMPARE(fenetre->Image1->Picture().size(), QSize(160, 120));
+    QCOMPARE(fenetre->MemoNarraComment->toPlainText(), QStringLiteral("Au matin."));
+
+#ifdef Q_OS_UNIX
+    // A pipe with a picture's name is refused with the open error, which
+    // names it.
+    QCOMPARE(mkfifo(tube.constData(), 0600), 0);
+    const QString message = QString::fromUtf8("Unable to open file \"%1/tubeé.png\"").arg(Dossier());
+    fenetre->ButtonAvance->click();
+    QCOMPARE(erreurs, QStringList{message});
+    QCOMPARE(fenetre->LabelGauche->text(), QString::fromUtf8("été.png"));
+
+    erreurs.clear();
+    NarrationPos = 1;
+    TPresentation *p = Presente();
+    QVERIFY(p);
+    QTest::keyClick(p, Qt::Key_PageDown);
+    QCOMPARE(p->Position(), 2);
+    QCOMPARE(p->Message(), message + QString::fromUtf8(".\n\"%1/tubeé.png\"").arg(Dossier()));
+    QCOMPARE(erreurs, QStringList());
+#endif
 }
 
 QUORVEL_TEST_MAIN(TestPresentation)
