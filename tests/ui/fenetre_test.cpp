@@ -79,6 +79,13 @@ void FenetreTest::Clique(const char *bouton)
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
+QStringList FenetreTest::PrendsErreurs()
+{
+    QStringList prises;
+    prises.swap(erreurs);
+    return prises;
+}
+
 QString FenetreTest::Titre() const
 {
     return fenetre->windowHandle()->title();
@@ -114,16 +121,31 @@ void FenetreTest::init()
         OuvreFenetre();
 }
 
+void FenetreTest::VerifieErreursPrises(const char *moment)
+{
+    // A test that failed already says why; what it left is its consequence.
+    if (erreurs.isEmpty() || QTest::currentTestFailed())
+        return;
+    const QString liste = erreurs.join(QStringLiteral("\n  "));
+    erreurs.clear();
+    QTest::qFail(qPrintable(QStringLiteral("error raised %1 and never taken (PrendsErreurs):\n  %2")
+                                    .arg(QLatin1String(moment), liste)),
+                 __FILE__, __LINE__);
+}
+
 void FenetreTest::cleanup()
 {
+    // Closing the window may save, and so raise, too.
     if (construction != Construction::ParCas)
         fenetre.reset();
     dossier.reset();
+    VerifieErreursPrises("during the test");
 }
 
 void FenetreTest::cleanupTestCase()
 {
     fenetre.reset();
+    VerifieErreursPrises("when the window closed");
     DefinisGestionnaireErreur(nullptr);
 }
 

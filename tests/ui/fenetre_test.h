@@ -9,6 +9,10 @@
 // the dialog. For each test function: a fresh empty folder for its files,
 // `erreurs` emptied and, unless one window serves the whole class, no
 // configuration yet (a first run) and NarrationPos 0.
+//
+// A test that expects an error says so by taking it (PrendsErreurs()) and
+// comparing it; an error still recorded when the test function ends, the
+// window closed, was expected by no one and fails the test.
 
 #include <memory>
 
@@ -47,9 +51,9 @@ enum class Attente { Exposee, Active };
 
 enum class Onglet { Fichier, Narration, Aide };
 
-// What becomes of an error a handler raises: kept in `erreurs` for the test
-// to compare, or also a failure of the running test, for tests that expect
-// none.
+// What becomes of an error a handler raises: kept in `erreurs` until the
+// test takes it (a failure at the end of the test if it never does), or a
+// failure at once, for classes that expect none.
 enum class Erreurs { Relevees, Interdites };
 
 class FenetreTest : public QObject
@@ -81,10 +85,14 @@ protected:
     void Prepare(const QByteArray &liste, const QString &dossier = QString());
     // Clicks the push button of that name (a missing one fails the test).
     void Clique(const char *bouton);
+    // The errors raised since the last call, which the test thereby expects:
+    // they no longer fail it.
+    QStringList PrendsErreurs();
     // The caption as the window system shows it.
     QString Titre() const;
 
     std::unique_ptr<TForm1> fenetre;
+    // The errors raised and not yet taken.
     QStringList erreurs;
 
 protected slots:
@@ -95,6 +103,9 @@ protected slots:
     void cleanupTestCase();
 
 private:
+    // Fails the running test when an error is left that it never took.
+    void VerifieErreursPrises(const char *moment);
+
     const Construction construction;
     const Attente attente;
     const Onglet onglet;

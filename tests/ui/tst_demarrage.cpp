@@ -249,9 +249,8 @@ void TestDemarrage::argumentOuvreCommeLeBouton()
     {
         TForm1 fenetre;
         OuvreNarrationArgument(fenetre, arguments);
-        parArgument = EtatDe(fenetre, erreurs);
+        parArgument = EtatDe(fenetre, PrendsErreurs());
     }
-    erreurs.clear();
     NarrationPos = 0;
     EtatOuverture auDemarrage;
     {
@@ -260,14 +259,13 @@ void TestDemarrage::argumentOuvreCommeLeBouton()
         MontreFenetre(fenetre, demarrage, arguments);
         // The open runs in the same step as the field gets the path.
         QTRY_COMPARE(fenetre.FileNameEditFichierOuvrir->FileName(), chemin);
-        auDemarrage = EtatDe(fenetre, erreurs);
+        auDemarrage = EtatDe(fenetre, PrendsErreurs());
     }
     // Typing the path and clicking, on a window as the first began: no error
     // yet, no entry shown. Qt's French texts, which start-up installs, also
     // reach the decoders' messages: the start-up is compared with a click
     // made with them.
     const auto parBouton = [&](bool traduit) {
-        erreurs.clear();
         NarrationPos = 0;
         Demarrage traductions;
         if (traduit)
@@ -282,7 +280,7 @@ void TestDemarrage::argumentOuvreCommeLeBouton()
             QTest::sendKeyEvent(QTest::Click, fenetre.FileNameEditFichierOuvrir->Edit(), Qt::Key_unknown,
                                 QString(c), Qt::NoModifier);
         QTest::mouseClick(fenetre.ButtonChargeFichier, Qt::LeftButton);
-        return EtatDe(fenetre, erreurs);
+        return EtatDe(fenetre, PrendsErreurs());
     };
     const EtatOuverture clic = parBouton(false);
     QVERIFY2(parArgument == clic,

@@ -227,7 +227,7 @@ void TestFichier::ouvreEnErreur()
 
     QTest::mouseClick(fenetre->ButtonChargeFichier, Qt::LeftButton);
 
-    QCOMPARE(erreurs, QStringList{"Unable to open file \"" + fichier + "\""});
+    QCOMPARE(PrendsErreurs(), QStringList{"Unable to open file \"" + fichier + "\""});
     // The working folder and the listing have moved already...
     QCOMPARE(fenetre->DirectoryEditTravail->Directory(), dossier);
     QCOMPARE(fenetre->FileListBox1->Directory(), dossier);
@@ -300,19 +300,18 @@ void TestFichier::imageIllisible()
     fenetre->FileNameEditFichierOuvrir->SetFileName(dossier + "/n.narration");
     QTest::mouseClick(fenetre->ButtonChargeFichier, Qt::LeftButton);
 
-    QCOMPARE(erreurs.size(), 1);
+    QCOMPARE(PrendsErreurs().size(), 1);
     QCOMPARE(Octets(fenetre->MemoDefinirNarration), texte);
     QCOMPARE(NarrationPos, 1);
     QVERIFY(fenetre->ButtonRecule->isEnabled());  // the rule would have disabled it
     QCOMPARE(fenetre->PageControl1->currentWidget(), fenetre->TSFichier);
     QCOMPARE(Titre(), titre);
 
-    erreurs.clear();
     NarrationPos = 2;
     fenetre->EditNomNarration->setText("copie");
     QTest::mouseClick(fenetre->ButtonEnregistrerNarration, Qt::LeftButton);
 
-    QCOMPARE(erreurs.size(), 1);
+    QCOMPARE(PrendsErreurs().size(), 1);
     QCOMPARE(LisOctets(dossier + "/copie.narration"), texte);
     QCOMPARE(NarrationPos, 1);
     QVERIFY(fenetre->ButtonRecule->isEnabled());
@@ -389,7 +388,7 @@ void TestFichier::enregistreEnErreur()
     QTest::mouseClick(fenetre->ButtonEnregistrerNarration, Qt::LeftButton);
 
     const QString chemin = dossier + "/" + nom + ".narration";
-    QCOMPARE(erreurs, QStringList{"Unable to create file \"" + chemin + "\""});
+    QCOMPARE(PrendsErreurs(), QStringList{"Unable to create file \"" + chemin + "\""});
     QVERIFY(!QFileInfo(chemin).isFile());
     QCOMPARE(QDir(images).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"dossier.narration"});

@@ -250,14 +250,14 @@ void TstFichiersSpeciaux::imageDeLaNarration()
     Clique("ButtonDebut");
     QCOMPARE(erreurs, QStringList());
     Clique("ButtonAvance");
-    QCOMPARE(erreurs, QStringList{QString("Unable to open file \"%1\"").arg(Chemin("b.jpg"))});
+    QCOMPARE(PrendsErreurs(), QStringList{QString("Unable to open file \"%1\"").arg(Chemin("b.jpg"))});
     QCOMPARE(NarrationPos, 2);
     QCOMPARE(fenetre->LabelGauche->text(), QString("a.png"));
     QVERIFY(ProcheDe(fenetre->Image1->Picture().pixelColor(20, 20), Qt::green));
     QCOMPARE(fenetre->MemoNarraComment->toPlainText(), QString("commentaire de a"));
 
     Clique("ButtonFin");
-    QCOMPARE(erreurs.size(), 1);
+    QCOMPARE(erreurs, QStringList());
     QCOMPARE(fenetre->LabelGauche->text(), QString("c.png"));
     QVERIFY(ProcheDe(fenetre->Image1->Picture().pixelColor(20, 20), Qt::blue));
 }
@@ -286,7 +286,7 @@ void TstFichiersSpeciaux::fichierAnnexe()
     Prepare("x.png\r\n");
 
     Clique("ButtonDebut");
-    QCOMPARE(erreurs, QStringList{QString("Unable to open file \"%1\"").arg(Chemin("x.png" + annexe))});
+    QCOMPARE(PrendsErreurs(), QStringList{QString("Unable to open file \"%1\"").arg(Chemin("x.png" + annexe))});
     QCOMPARE(fenetre->LabelGauche->text(), QString("x.png"));
     QVERIFY(ProcheDe(fenetre->Image1->Picture().pixelColor(20, 20), Qt::green));
 }
@@ -310,7 +310,7 @@ void TstFichiersSpeciaux::ouvrirLaNarration()
     fenetre->FileNameEditFichierOuvrir->SetFileName(chemin);
 
     Clique("ButtonChargeFichier");
-    QCOMPARE(erreurs, QStringList{QString("Unable to open file \"%1\"").arg(chemin)});
+    QCOMPARE(PrendsErreurs(), QStringList{QString("Unable to open file \"%1\"").arg(chemin)});
     QCOMPARE(fenetre->MemoDefinirNarration->Octets(), std::string("a.png\r\n"));
     QCOMPARE(fenetre->DirectoryEditTravail->Directory(), Dossier());
 }

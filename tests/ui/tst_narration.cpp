@@ -574,11 +574,12 @@ void TestNarration::imageIllisible()
     Clique("ButtonDebut");
     Clique("ButtonAvance");
 
-    QCOMPARE(erreurs.size(), 1);
+    const QStringList prises = PrendsErreurs();
+    QCOMPARE(prises.size(), 1);
     if (message.isEmpty())
-        QVERIFY(!erreurs.first().trimmed().isEmpty());
+        QVERIFY(!prises.first().trimmed().isEmpty());
     else
-        QCOMPARE(erreurs.first(), message);
+        QCOMPARE(prises.first(), message);
     // The position moved, but the previous entry stays on screen and the
     // buttons were not touched.
     QCOMPARE(NarrationPos, 2);

@@ -295,7 +295,7 @@ void TestPrechargement::fichierChange()
         QVERIFY(fenetre->MemoNarraComment->toPlainText().startsWith("Manque le fichier de l'image\n"));
         break;
     case Affichage::ErreurDuDecodeur:
-        QCOMPARE(erreurs, QStringList{MessageDeChargement(b)});
+        QCOMPARE(PrendsErreurs(), QStringList{MessageDeChargement(b)});
         QCOMPARE(fenetre->LabelGauche->text(), QString("a.bmp"));
         break;
     }
@@ -336,8 +336,7 @@ void TestPrechargement::voisinIllisible()
     QVERIFY(!attendu.isEmpty());
     for (int fois = 1; fois <= 2; ++fois) {
         Clique("ButtonAvance");
-        QCOMPARE(erreurs.size(), fois);
-        QCOMPARE(erreurs.last(), attendu);
+        QCOMPARE(PrendsErreurs(), QStringList{attendu});
         QCOMPARE(NarrationPos, 2);
         QCOMPARE(fenetre->LabelGauche->text(), QString("a.png"));
         QCOMPARE(fenetre->MemoNarraComment->toPlainText(), QString("commentaire de a"));
@@ -345,7 +344,7 @@ void TestPrechargement::voisinIllisible()
         // Once more, from the first entry.
         Clique("ButtonDebut");
         Pre()->AttendsInactif();
-        QCOMPARE(erreurs.size(), fois);
+        QCOMPARE(erreurs, QStringList());
     }
 }
 
@@ -530,7 +529,7 @@ void TestPrechargement::illisiblePresse()
 
     Clique("ButtonAvance");
     QCOMPARE(NarrationPos, 3);
-    QCOMPARE(erreurs, QStringList{MessageDeChargement(Chemin("3.jpg"))});
+    QCOMPARE(PrendsErreurs(), QStringList{MessageDeChargement(Chemin("3.jpg"))});
     QCOMPARE(fenetre->LabelGauche->text(), QString("2.jpg"));
 }
 

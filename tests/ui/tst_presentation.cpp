@@ -180,7 +180,6 @@ void TestPresentation::init()
 void TestPresentation::NouvelleFenetre()
 {
     fenetre.reset();
-    erreurs.clear();
     NarrationPos = 0;
     OuvreFenetre();
 }
@@ -234,13 +233,15 @@ EtatVue TestPresentation::Pas(Moyen moyen, const PasParTouche &pas)
     }
     if (focus != Focus::Taille || !pas.tape)
         Donne(focus);
-    erreurs.clear();
     auto *bouton = fenetre->findChild<QPushButton *>(QLatin1String(touche.bouton));
     if (moyen == Moyen::Touche)
         QTest::keyClick(QApplication::focusWidget(), touche.touche, touche.modificateurs);
     else
         QTest::mouseClick(bouton, Qt::LeftButton);
-    return EtatFenetre();
+    // Its errors, any raised on the way included, are the caller's to compare.
+    EtatVue etat = EtatFenetre();
+    etat.erreurs = PrendsErreurs();
+    return etat;
 }
 
 void TestPresentation::touchesCommeLesBoutons_data()
@@ -490,7 +491,8 @@ void TestPresentation::pasDeLaPresentation()
     Prepare(Liste);
     NarrationPos = depart - 1;
     fenetre->ButtonAvance->click();
-    erreurs.clear();
+    // Reaching the text file (entry 5) raises its message in the window.
+    QCOMPARE(PrendsErreurs(), depart == 5 ? QStringList{"Unknown picture extension"} : QStringList());
     TPresentation *p = Presente();
     QVERIFY(p);
     for (int t : touches) {
@@ -554,7 +556,7 @@ void TestPresentation::retourALEntreeAtteinte()
     QCOMPARE(erreurs, QStringList());
     QTest::keyClick(p, sortie);
     QVERIFY(!Presentation());
-    QCOMPARE(erreurs, QStringList{"Unknown picture extension"});
+    QCOMPARE(PrendsErreurs(), QStringList{"Unknown picture extension"});
     QCOMPARE(NarrationPos, 5);
     QCOMPARE(fenetre->LabelGauche->text(), QStringLiteral("bleu.png"));
     QVERIFY(fenetre->ButtonAvance->isEnabled());
@@ -731,6 +733,8 @@ void TestPresentation::rienNEstEcrit()
                       Qt::Key_End, Qt::Key_Escape})
         QTest::keyClick(p, t);
     QCOMPARE(releve(), avant);
+    // The show ended at the text file, whose message the window then raised.
+    QCOMPARE(PrendsErreurs(), QStringList{"Unknown picture extension"});
 }
 
 void TestPresentation::sansEntreesRienNeSePasse()
