@@ -8,17 +8,17 @@
 
 namespace {
 
-std::map<std::string, TestsFenetre::Classe> &Classes()
+std::map<std::string, TestsFenetre::Execution> &Classes()
 {
     // Built on first use: the files' registrations run before main() in no
     // set order.
-    static std::map<std::string, TestsFenetre::Classe> classes;
+    static std::map<std::string, TestsFenetre::Execution> classes;
     return classes;
 }
 
 } // namespace
 
-TestsFenetre::Inscription::Inscription(const char *fichierSource, Classe classe)
+TestsFenetre::Inscription::Inscription(const char *fichierSource, Execution execution)
 {
     std::string nom = fichierSource;
     const auto barre = nom.find_last_of("/\\");
@@ -27,7 +27,7 @@ TestsFenetre::Inscription::Inscription(const char *fichierSource, Classe classe)
     const auto point = nom.rfind('.');
     if (point != std::string::npos)
         nom.erase(point);
-    Classes().emplace(nom, classe);
+    Classes().emplace(nom, execution);
 }
 
 int main(int argc, char *argv[])
@@ -46,9 +46,8 @@ int main(int argc, char *argv[])
         argv[i] = argv[i + 1];
     --argc;
 
-    // As QTEST_MAIN does.
-    trouvee->second.avantApplication();
+    // The application as QTEST_MAIN makes it for a widget test.
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
-    return trouvee->second.execute(argc, argv);
+    return trouvee->second(argc, argv);
 }
