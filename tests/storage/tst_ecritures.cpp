@@ -18,17 +18,25 @@
 
 namespace {
 
-// Writes a text far larger than the size limit used below; returns the
-// error's message, "false" for the esd writer's quiet failure, "" on success.
+// How a writer tells of its failure.
+enum class Signale {
+    Erreur, // raises an ErreurFichier with its message
+    Faux,   // the esd writer: returns false, with no message
+};
+
+// Writes a text far larger than the size limit used below.
 struct Ecrivain
 {
     const char *nom;
     const char *suffixe;  // what the writer adds to the path it is given
+    Signale signale;
     std::function<void(const std::string &, const std::string &)> ecris;
 };
 
 const std::string GrandTexte = std::string(200000, 'n') + "\r\n";
 
+// The error's message, "false" for the esd writer's quiet failure, "" on
+// success.
 std::string Essaie(const Ecrivain &e, const std::string &chemin)
 {
     try {
@@ -42,15 +50,15 @@ std::string Essaie(const Ecrivain &e, const std::string &chemin)
 }
 
 const Ecrivain Ecrivains[] = {
-    {"EcrisNarration", "", [](const std::string &c, const std::string &t) { EcrisNarration(t, c); }},
-    {"EcrisCommentaire", ".txt", [](const std::string &c, const std::string &t) { EcrisCommentaire(c, t); }},
-    {"EcrisFormat", ".format",
+    {"EcrisNarration", "", Signale::Erreur, [](const std::string &c, const std::string &t) { EcrisNarration(t, c); }},
+    {"EcrisCommentaire", ".txt", Signale::Erreur, [](const std::string &c, const std::string &t) { EcrisCommentaire(c, t); }},
+    {"EcrisFormat", ".format", Signale::Erreur,
      [](const std::string &c, const std::string &t) {
          FormatCommentaire f;
          f.taille = t;
          EcrisFormat(c, f);
      }},
-    {"FermeEcrit1", "",
+    {"FermeEcrit1", "", Signale::Faux,
      [](const std::string &c, const std::string &t) {
          VideEcrit1();
          Ecris1(t);
@@ -59,7 +67,11 @@ const Ecrivain Ecrivains[] = {
      }},
 };
 
-bool EstEsd(const Ecrivain &e) { return std::string(e.nom) == "FermeEcrit1"; }
+// What Essaie gives when the writer fails with this message.
+std::string Echec(const Ecrivain &e, const std::string &message)
+{
+    return e.signale == Signale::Faux ? "false" : message;
+}
 
 } // namespace
 
@@ -73,12 +85,11 @@ TEST(Ecritures, ReadOnlyFileAndMissingFolderChangeNothing)
         ASSERT_EQ(chmod(cible.c_str(), 0444), 0);
         const auto avant = d.Noms();
 
-        EXPECT_EQ(Essaie(e, d("image.jpg")), EstEsd(e) ? "false" : "Unable to create file \"" + cible + "\"");
+        EXPECT_EQ(Essaie(e, d("image.jpg")), Echec(e, "Unable to create file \"" + cible + "\""));
         EXPECT_EQ(LisOctets(cible), "ancien\r\n");
 
         const std::string manquant = d("absent/image.jpg");
-        EXPECT_EQ(Essaie(e, manquant),
-                  EstEsd(e) ? "false" : "Unable to create file \"" + manquant + e.suffixe + "\"");
+        EXPECT_EQ(Essaie(e, manquant), Echec(e, "Unable to create file \"" + manquant + e.suffixe + "\""));
         EXPECT_EQ(d.Noms(), avant);
         VideEcrit1();
     }
@@ -96,7 +107,7 @@ TEST(Ecritures, WriteCutShortKeepsOldFile)
         const std::string ancien = "ancien contenu\r\n\xC3\xA9";
         EcrisOctets(cible, ancien);
         const auto avant = d.Noms();
-        const std::string attendu = EstEsd(e) ? "false" : "Stream write error";
+        const std::string attendu = Echec(e, "Stream write error");
 
         const pid_t enfant = fork();
         ASSERT_GE(enfant, 0);

@@ -8,7 +8,9 @@
 void Tape(QWidget *cible, const QString &texte)
 {
     for (const QChar c : texte) {
-        if (c.unicode() < 128)
+        if (c == QLatin1Char('\n'))
+            QTest::keyClick(cible, Qt::Key_Return);
+        else if (c.unicode() < 128)
             QTest::keyClick(cible, c.toLatin1());
         else
             QTest::sendKeyEvent(QTest::Click, cible, Qt::Key_unknown, QString(c), Qt::NoModifier);

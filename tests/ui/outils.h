@@ -12,9 +12,9 @@ class QListWidget;
 class QWidget;
 class TMemo;
 
-// Types the text one key at a time, as the keyboard would: ASCII as its
-// keys, any other character as the text of a key (QTest's own typing knows
-// only ASCII).
+// Types the text one key at a time, as the keyboard would: "\n" as Enter,
+// ASCII as its keys, any other character as the text of a key (QTest's own
+// typing knows only ASCII).
 void Tape(QWidget *cible, const QString &texte);
 
 // The entries of a list, top to bottom.

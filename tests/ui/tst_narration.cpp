@@ -28,7 +28,26 @@ QColor Rgb(std::int32_t couleur)
     return QColor(couleur & 0xFF, (couleur >> 8) & 0xFF, (couleur >> 16) & 0xFF);
 }
 
+// One thing done to the window between two steps of the viewer.
+struct Geste
+{
+    enum Sorte {
+        Clic,      // clicks the button `valeur` names, on the Narration tab
+        Montre,    // checks that the entry shown is `valeur`
+        TapeDebut, // types `valeur` at the start of the list editor ("\n" is Enter)
+        TapeFin,   // types `valeur` at its end
+        Octets,    // sets the editor's bytes
+        Texte,     // sets its text (setPlainText)
+        Annule,    // Ctrl+Z: the editor undoes a line break and the text typed before it separately
+        Efface,    // deletes everything
+    };
+    Sorte sorte;
+    QString valeur;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(QList<Geste>)
 
 class TestNarration : public FenetreTest
 {
@@ -155,45 +174,44 @@ void TestNarration::navigation()
 
 void TestNarration::editionEntreDeuxPas_data()
 {
-    QTest::addColumn<QStringList>("actions");  // buttons, or edits of the list editor (see below)
-    QTest::addColumn<QByteArray>("liste");     // the editor's bytes at the end
+    QTest::addColumn<QList<Geste>>("gestes");
+    QTest::addColumn<QByteArray>("liste");  // the editor's bytes at the end
     QTest::addColumn<int>("position");
     QTest::addColumn<bool>("suivant");
     QTest::addColumn<QString>("nom");
 
-    // From "a.png b.png c.png". Edits: "debut:" and "fin:" type at that end
-    // of the editor ("\n" is Enter), "octets:" sets its bytes, "texte:" its
-    // text (setPlainText), "=" checks the entry shown
-    // at that point, "annule" is Ctrl+Z (the
-    // editor undoes a line break and the text typed before it separately), "efface" deletes everything.
+    // From "a.png b.png c.png".
+    using G = Geste;
+    const Geste debut{G::Clic, "ButtonDebut"}, avance{G::Clic, "ButtonAvance"}, fin{G::Clic, "ButtonFin"},
+            annule{G::Annule, {}}, efface{G::Efface, {}};
     QTest::newRow("line typed at the start")
-            << QStringList{"ButtonDebut", "debut:d.png\n", "ButtonAvance"} << QByteArray("d.png\r\na.png\r\nb.png\r\nc.png\r\n")
-            << 2 << true << "a.png";
+            << QList<Geste>{debut, {G::TapeDebut, "d.png\n"}, avance}
+            << QByteArray("d.png\r\na.png\r\nb.png\r\nc.png\r\n") << 2 << true << "a.png";
     QTest::newRow("name typed at the end")
-            << QStringList{"ButtonFin", "fin:d.png", "ButtonRecule", "ButtonAvance", "ButtonAvance"}
+            << QList<Geste>{fin, {G::TapeFin, "d.png"}, {G::Clic, "ButtonRecule"}, avance, avance}
             << QByteArray("a.png\r\nb.png\r\nc.png\r\nd.png") << 4 << false << "d.png";
     QTest::newRow("typed, stepped, undone")
-            << QStringList{"ButtonDebut", "debut:d.png\n", "ButtonAvance", "=a.png", "annule", "annule", "ButtonAvance"}
+            << QList<Geste>{debut, {G::TapeDebut, "d.png\n"}, avance, {G::Montre, "a.png"}, annule, annule, avance}
             << QByteArray("a.png\r\nb.png\r\nc.png\r\n") << 3 << false << "c.png";
     QTest::newRow("bytes set")
-            << QStringList{"ButtonDebut", "octets:c.png\r\nb.png\r\n", "ButtonAvance"}
+            << QList<Geste>{debut, {G::Octets, "c.png\r\nb.png\r\n"}, avance}
             << QByteArray("c.png\r\nb.png\r\n") << 2 << false << "b.png";
     QTest::newRow("bytes set, the same again")
-            << QStringList{"ButtonDebut", "octets:a.png\r\nb.png\r\nc.png\r\n", "ButtonAvance"}
+            << QList<Geste>{debut, {G::Octets, "a.png\r\nb.png\r\nc.png\r\n"}, avance}
             << QByteArray("a.png\r\nb.png\r\nc.png\r\n") << 2 << true << "b.png";
     QTest::newRow("text set")
-            << QStringList{"ButtonDebut", "texte:b.png\nd.png", "ButtonAvance"} << QByteArray("b.png\r\nd.png")
-            << 2 << false << "d.png";
+            << QList<Geste>{debut, {G::Texte, "b.png\nd.png"}, avance}
+            << QByteArray("b.png\r\nd.png") << 2 << false << "d.png";
     QTest::newRow("everything deleted")
-            << QStringList{"ButtonDebut", "efface", "ButtonAvance"} << QByteArray() << 1 << false << "a.png";
+            << QList<Geste>{debut, efface, avance} << QByteArray() << 1 << false << "a.png";
     QTest::newRow("deleted, then undone")
-            << QStringList{"ButtonFin", "efface", "ButtonDebut", "annule", "ButtonDebut", "ButtonAvance"}
+            << QList<Geste>{fin, efface, debut, annule, debut, avance}
             << QByteArray("a.png\r\nb.png\r\nc.png\r\n") << 2 << true << "b.png";
 }
 
 void TestNarration::editionEntreDeuxPas()
 {
-    QFETCH(QStringList, actions);
+    QFETCH(QList<Geste>, gestes);
     QFETCH(QByteArray, liste);
     QFETCH(int, position);
     QFETCH(bool, suivant);
@@ -205,44 +223,42 @@ void TestNarration::editionEntreDeuxPas()
         EcrisPhoto(Chemin(image), Qt::green, QSize(200, 100));
     Prepare("a.png\r\nb.png\r\nc.png\r\n");
     TMemo *editeur = fenetre->MemoDefinirNarration;
-    const auto Tape = [editeur](const QString &texte) {
-        const QStringList lignes = texte.split('\n');
-        for (int i = 0; i < lignes.size(); ++i) {
-            if (i > 0)
-                QTest::keyClick(editeur, Qt::Key_Return);
-            QTest::keyClicks(editeur, lignes.at(i));
-        }
-    };
-    for (const QString &action : actions) {
-        if (action.startsWith("Button")) {
-            MontreOnglet(Onglet::Narration);
-            Clique(qPrintable(action));
-            continue;
-        }
-        if (action.startsWith('=')) {
-            QCOMPARE(fenetre->LabelGauche->text(), action.mid(1));
-            continue;
-        }
+    // The list editor on its tab, with the focus, as a user edits it.
+    const auto Editeur = [&] {
         MontreOnglet(Onglet::Fichier);
         editeur->setFocus();
-        const QString valeur = action.section(':', 1);
-        if (action.startsWith("debut:")) {
-            editeur->moveCursor(QTextCursor::Start);
-            Tape(valeur);
-        } else if (action.startsWith("fin:")) {
-            editeur->moveCursor(QTextCursor::End);
-            Tape(valeur);
-        } else if (action.startsWith("octets:")) {
-            editeur->SetOctets(valeur.toStdString());
-        } else if (action.startsWith("texte:")) {
-            editeur->setPlainText(valeur);
-        } else if (action == "annule") {
-            QTest::keyClick(editeur, Qt::Key_Z, Qt::ControlModifier);
-        } else if (action == "efface") {
-            editeur->selectAll();
+        return editeur;
+    };
+    for (const Geste &geste : gestes) {
+        switch (geste.sorte) {
+        case Geste::Clic:
+            MontreOnglet(Onglet::Narration);
+            Clique(qPrintable(geste.valeur));
+            break;
+        case Geste::Montre:
+            QCOMPARE(fenetre->LabelGauche->text(), geste.valeur);
+            break;
+        case Geste::TapeDebut:
+            Editeur()->moveCursor(QTextCursor::Start);
+            Tape(editeur, geste.valeur);
+            break;
+        case Geste::TapeFin:
+            Editeur()->moveCursor(QTextCursor::End);
+            Tape(editeur, geste.valeur);
+            break;
+        case Geste::Octets:
+            Editeur()->SetOctets(geste.valeur.toStdString());
+            break;
+        case Geste::Texte:
+            Editeur()->setPlainText(geste.valeur);
+            break;
+        case Geste::Annule:
+            QTest::keyClick(Editeur(), Qt::Key_Z, Qt::ControlModifier);
+            break;
+        case Geste::Efface:
+            Editeur()->selectAll();
             QTest::keyClick(editeur, Qt::Key_Delete);
-        } else {
-            QFAIL(qPrintable("unknown action " + action));
+            break;
         }
     }
 
