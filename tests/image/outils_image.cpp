@@ -1,5 +1,6 @@
 #include "outils_image.h"
 
+#include <fstream>
 #include <stdexcept>
 
 #include <QBuffer>
@@ -18,16 +19,27 @@ void EcrisOctets(const QString &chemin, const QByteArray &octets)
     QCOMPARE(fichier.write(octets), octets.size());
 }
 
+void EcrisNomOctets(const std::string &chemin, const QByteArray &octets)
+{
+    std::ofstream f(chemin, std::ios::binary | std::ios::trunc);
+    f.write(octets.constData(), octets.size());
+    QVERIFY2(f.good(), chemin.c_str());
+}
+
 QByteArray LisOctets(const QString &chemin)
 {
     QFile fichier(chemin);
     return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray("<absent>");
 }
 
-QString MessageDeChargement(const QString &chemin)
+QString MessageDeChargement(const QString &chemin, QSize cadre)
 {
     try {
-        ChargeImageAffichee(chemin.toStdString());
+        IdentiteFichier identite;
+        if (cadre.isValid())
+            ChargeImageAffichee(chemin.toStdString(), identite, cadre);
+        else
+            ChargeImageAffichee(chemin.toStdString());
     } catch (const std::runtime_error &e) {
         return QString::fromUtf8(e.what());
     }

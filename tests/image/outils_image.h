@@ -3,6 +3,8 @@
 // pictures made here. The helpers that check as they go fail the running
 // test.
 
+#include <string>
+
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
@@ -15,14 +17,16 @@ extern const QByteArray ImagePpm;
 
 // Writes exactly these bytes, replacing the file.
 void EcrisOctets(const QString &chemin, const QByteArray &octets);
+// The same for a path given as bytes, which need not be UTF-8.
+void EcrisNomOctets(const std::string &chemin, const QByteArray &octets);
 
 // The file's bytes, or "<absent>" when it cannot be read, so a missing file
 // never compares equal to an empty one.
 QByteArray LisOctets(const QString &chemin);
 
 // The message of the error that loading a picture for display raises, or ""
-// when it loads.
-QString MessageDeChargement(const QString &chemin);
+// when it loads; decoded to fit `cadre` when it is given (the show's).
+QString MessageDeChargement(const QString &chemin, QSize cadre = QSize());
 
 // A picture of one colour, in the format its extension names.
 void EcrisImage(const QString &chemin, QColor couleur, QSize taille = QSize(40, 30));

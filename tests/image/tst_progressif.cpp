@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 
 #include <QBuffer>
 #include <QByteArray>
@@ -79,18 +78,6 @@ QByteArray OctetsReduits(const QString &chemin)
         return {};
     const std::unique_ptr<QIODevice> reduit = OuvreHuitiemeJpeg(fichier);
     return reduit ? reduit->readAll() : QByteArray();
-}
-
-// The message of loading the picture into a frame, or "" when it loads.
-QString Message(const QString &chemin, QSize cadre)
-{
-    try {
-        IdentiteFichier identite;
-        ChargeImageAffichee(chemin.toStdString(), identite, cadre);
-    } catch (const std::runtime_error &e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
 }
 
 // Where each scan starts: 0xFF 0xDA, which the data of a scan never holds
@@ -343,10 +330,10 @@ void TstProgressif::fichiersAbimes()
     EcrisOctets(chemin, octets);
 
     // Every scan decoded, as before: the reference.
-    const QString entier = Message(chemin, Ecran);
+    const QString entier = MessageDeChargement(chemin, Ecran);
     if (!message.isEmpty())
         QCOMPARE(entier, message);
-    QCOMPARE(Message(chemin, Zone), entier);
+    QCOMPARE(MessageDeChargement(chemin, Zone), entier);
 }
 
 void TstProgressif::fichierIntactSansSuite()
@@ -423,8 +410,8 @@ void TstProgressif::donneesEpuisees()
     const QString chemin = dossier->filePath("abime.jpg");
     EcrisOctets(chemin, octets);
 
-    QCOMPARE(Message(chemin, Zone), zone);
-    QCOMPARE(Message(chemin, Ecran), ecran);
+    QCOMPARE(MessageDeChargement(chemin, Zone), zone);
+    QCOMPARE(MessageDeChargement(chemin, Ecran), ecran);
     if (coupure == Coupure::Affinage) {
         QBuffer reduit;
         reduit.setData(OctetsReduits(chemin));

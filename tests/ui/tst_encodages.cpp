@@ -5,7 +5,6 @@
 // comes back byte for byte.
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -29,9 +28,6 @@
 #include "principal.h"
 
 namespace {
-
-// A 2 x 2 picture in the netpbm format, as other tools write it.
-const QByteArray Ppm = QByteArray("P6\n2 2\n255\n") + QByteArray(12, '\x7F');
 
 // How text is put in at the start of an editor.
 enum class Geste { Collage, Depot, MethodeSaisie };
@@ -77,14 +73,6 @@ void InsereAuDebut(TMemo &memo, Geste geste, const QString &texte)
     }
 }
 
-// Writes a file whose name is given as bytes, which need not be UTF-8.
-void EcrisNomOctets(const std::string &chemin, const QByteArray &octets)
-{
-    std::ofstream f(chemin, std::ios::binary | std::ios::trunc);
-    f.write(octets.constData(), octets.size());
-    QVERIFY2(f.good(), chemin.c_str());
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Geste)
@@ -120,7 +108,7 @@ private:
 
 void TstEncodages::MontreImage(const QByteArray &commentaire)
 {
-    EcrisOctets(Chemin("image.ppm"), Ppm);
+    EcrisOctets(Chemin("image.ppm"), ImagePpm);
     EcrisOctets(Chemin("image.ppm.txt"), commentaire);
     Prepare("image.ppm\r\n");
     MontreOnglet(Onglet::Narration);
@@ -411,8 +399,8 @@ void TstEncodages::nomsHorsUtf8DansLaNarration()
     // Qt cannot name this file to remove it with its folder.
     const std::unique_ptr<const std::string, void (*)(const std::string *)> retrait(
             &latin1, [](const std::string *chemin) { std::remove(chemin->c_str()); });
-    EcrisNomOctets(latin1, Ppm);
-    EcrisNomOctets(dossier + "/\xC3\xA9t\xC3\xA9.ppm", Ppm);
+    EcrisNomOctets(latin1, ImagePpm);
+    EcrisNomOctets(dossier + "/\xC3\xA9t\xC3\xA9.ppm", ImagePpm);
     fenetre->DirectoryEditTravail->SetDirectory(Dossier());
 
     // Both names shown legibly.
