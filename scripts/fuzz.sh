@@ -7,7 +7,7 @@
 #   scripts/fuzz.sh [seconds per target, default 30] [target...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh --fuzz
 duree=${1:-30}
 [ $# -gt 0 ] && shift
 cibles=("$@")

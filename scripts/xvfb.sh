@@ -1,10 +1,15 @@
 # Sourced by the scripts that need a display of their own (tests/smoke.sh,
-# scripts/bench.sh). Xvfb picks a free display itself (-displayfd), which
-# never races with other X servers started meanwhile, as xvfb-run -a can.
+# tests/ouverture.sh, tests/paquet.sh, scripts/bench.sh). Xvfb picks a free
+# display itself (-displayfd), which never races with other X servers
+# started meanwhile, as xvfb-run -a can.
 #
 #   demarre_xvfb FOLDER   starts Xvfb (log in FOLDER/xvfb.log), exports
 #                         DISPLAY and sets XVFB_PID; returns 1 if it failed
 #   arrete_xvfb           stops it (safe to call when it never started)
+#   attends_fenetre TITLE [PID]
+#                         waits up to a minute for a mapped window with
+#                         exactly this caption and prints its id; returns 1
+#                         when none came, 2 as soon as process PID has ended
 
 XVFB_PID=
 
@@ -30,4 +35,20 @@ arrete_xvfb() {
         kill "$XVFB_PID" 2>/dev/null || true
         XVFB_PID=
     fi
+}
+
+attends_fenetre() {
+    local titre=$1 pid=${2:-} id _
+    for _ in $(seq 300); do
+        id=$(xwininfo -root -tree 2>/dev/null | grep -F "\"$titre\"" | head -n1 | awk '{print $1}') || true
+        if [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then
+            echo "$id"
+            return 0
+        fi
+        if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then
+            return 2
+        fi
+        sleep 0.2
+    done
+    return 1
 }

@@ -28,16 +28,13 @@ printf 'a.ppm\r\n' >"$work/Voyage été/Asie.narration"
 demarre_xvfb "$work" || echec "Xvfb did not start"
 
 # Waits for a mapped window with exactly this caption.
-attends_fenetre() {
-    for _ in $(seq 300); do
-        id=$(xwininfo -root -tree 2>/dev/null | grep -F "\"$1\"" | head -n1 | awk '{print $1}')
-        if [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then
-            return 0
-        fi
-        kill -0 "$app" 2>/dev/null || echec "the program ended"
-        sleep 0.2
-    done
-    return 1
+attends() {
+    attends_fenetre "$1" "$app" >/dev/null
+    case $? in
+    0) ;;
+    2) echec "the program ended" ;;
+    *) echec "$2" ;;
+    esac
 }
 lance() {
     HOME=$work/home XDG_CONFIG_HOME=$work/home/.config QT_QPA_PLATFORM=xcb "$prog" "$1" >"$work/app.log" 2>&1 &
@@ -45,13 +42,13 @@ lance() {
 }
 
 lance "$work/Voyage été/Asie.narration"
-attends_fenetre "Palimbo - $work/Voyage été" || echec "the narration did not open"
+attends "Palimbo - $work/Voyage été" "the narration did not open"
 echo "ouverture: the narration given as argument is open"
 kill "$app"; wait "$app" 2>/dev/null; app=
 
 # The error dialog is titled with the program's name; the window is still there.
 lance "$work/Voyage été/Absente.narration"
-attends_fenetre "$(basename "$prog")" || echec "no error dialog"
-attends_fenetre "Palimbo" || echec "the window went away"
+attends "$(basename "$prog")" "no error dialog"
+attends "Palimbo" "the window went away"
 echo "ouverture: a path that cannot be opened shows the error dialog"
 exit 0

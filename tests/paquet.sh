@@ -84,14 +84,12 @@ HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/runtime
 app=$!
 # The caption changes once the narration is open; the picture is then drawn.
 titre="Palimbo - $work/Voyage en Asie"
-fenetre=
-for _ in $(seq 300); do
-    fenetre=$(xwininfo -root -tree 2>/dev/null | grep -F "\"$titre\"" | head -n1 | awk '{print $1}') || true
-    [ -n "$fenetre" ] && break
-    kill -0 "$app" 2>/dev/null || { cat "$work/app.log"; echec "the program ended"; }
-    sleep 0.2
-done
-[ -n "$fenetre" ] || { cat "$work/app.log"; echec "no window titled \"$titre\""; }
+attends_fenetre "$titre" "$app" >/dev/null || {
+    etat=$?
+    cat "$work/app.log"
+    [ $etat -eq 2 ] && echec "the program ended"
+    echec "no window titled \"$titre\""
+}
 rouges=0
 for _ in $(seq 50); do
     import -window root "$work/ecran.png"
