@@ -51,7 +51,8 @@ std::string Essaie(const Ecrivain &e, const std::string &chemin)
 
 const Ecrivain Ecrivains[] = {
     {"EcrisNarration", "", Signale::Erreur, [](const std::string &c, const std::string &t) { EcrisNarration(t, c); }},
-    {"EcrisCommentaire", ".txt", Signale::Erreur, [](const std::string &c, const std::string &t) { EcrisCommentaire(c, t); }},
+    {"EcrisCommentaire", ".txt", Signale::Erreur,
+     [](const std::string &c, const std::string &t) { EcrisCommentaire(c, t); }},
     {"EcrisFormat", ".format", Signale::Erreur,
      [](const std::string &c, const std::string &t) {
          FormatCommentaire f;

@@ -29,7 +29,7 @@ QColor Rgb(std::int32_t couleur)
 }
 
 // One thing done to the window between two steps of the viewer.
-struct Geste
+struct Intervention
 {
     enum Sorte {
         Clic,      // clicks the button `valeur` names, on the Narration tab
@@ -47,7 +47,7 @@ struct Geste
 
 } // namespace
 
-Q_DECLARE_METATYPE(QList<Geste>)
+Q_DECLARE_METATYPE(QList<Intervention>)
 
 class TestNarration : public FenetreTest
 {
@@ -174,44 +174,45 @@ void TestNarration::navigation()
 
 void TestNarration::editionEntreDeuxPas_data()
 {
-    QTest::addColumn<QList<Geste>>("gestes");
+    QTest::addColumn<QList<Intervention>>("interventions");
     QTest::addColumn<QByteArray>("liste");  // the editor's bytes at the end
     QTest::addColumn<int>("position");
     QTest::addColumn<bool>("suivant");
     QTest::addColumn<QString>("nom");
 
     // From "a.png b.png c.png".
-    using G = Geste;
-    const Geste debut{G::Clic, "ButtonDebut"}, avance{G::Clic, "ButtonAvance"}, fin{G::Clic, "ButtonFin"},
-            annule{G::Annule, {}}, efface{G::Efface, {}};
+    using I = Intervention;
+    using Suite = QList<Intervention>;
+    const Intervention debut{I::Clic, "ButtonDebut"}, avance{I::Clic, "ButtonAvance"}, fin{I::Clic, "ButtonFin"},
+            annule{I::Annule, {}}, efface{I::Efface, {}};
     QTest::newRow("line typed at the start")
-            << QList<Geste>{debut, {G::TapeDebut, "d.png\n"}, avance}
+            << Suite{debut, {I::TapeDebut, "d.png\n"}, avance}
             << QByteArray("d.png\r\na.png\r\nb.png\r\nc.png\r\n") << 2 << true << "a.png";
     QTest::newRow("name typed at the end")
-            << QList<Geste>{fin, {G::TapeFin, "d.png"}, {G::Clic, "ButtonRecule"}, avance, avance}
+            << Suite{fin, {I::TapeFin, "d.png"}, {I::Clic, "ButtonRecule"}, avance, avance}
             << QByteArray("a.png\r\nb.png\r\nc.png\r\nd.png") << 4 << false << "d.png";
     QTest::newRow("typed, stepped, undone")
-            << QList<Geste>{debut, {G::TapeDebut, "d.png\n"}, avance, {G::Montre, "a.png"}, annule, annule, avance}
+            << Suite{debut, {I::TapeDebut, "d.png\n"}, avance, {I::Montre, "a.png"}, annule, annule, avance}
             << QByteArray("a.png\r\nb.png\r\nc.png\r\n") << 3 << false << "c.png";
     QTest::newRow("bytes set")
-            << QList<Geste>{debut, {G::Octets, "c.png\r\nb.png\r\n"}, avance}
+            << Suite{debut, {I::Octets, "c.png\r\nb.png\r\n"}, avance}
             << QByteArray("c.png\r\nb.png\r\n") << 2 << false << "b.png";
     QTest::newRow("bytes set, the same again")
-            << QList<Geste>{debut, {G::Octets, "a.png\r\nb.png\r\nc.png\r\n"}, avance}
+            << Suite{debut, {I::Octets, "a.png\r\nb.png\r\nc.png\r\n"}, avance}
             << QByteArray("a.png\r\nb.png\r\nc.png\r\n") << 2 << true << "b.png";
     QTest::newRow("text set")
-            << QList<Geste>{debut, {G::Texte, "b.png\nd.png"}, avance}
+            << Suite{debut, {I::Texte, "b.png\nd.png"}, avance}
             << QByteArray("b.png\r\nd.png") << 2 << false << "d.png";
     QTest::newRow("everything deleted")
-            << QList<Geste>{debut, efface, avance} << QByteArray() << 1 << false << "a.png";
+            << Suite{debut, efface, avance} << QByteArray() << 1 << false << "a.png";
     QTest::newRow("deleted, then undone")
-            << QList<Geste>{fin, efface, debut, annule, debut, avance}
+            << Suite{fin, efface, debut, annule, debut, avance}
             << QByteArray("a.png\r\nb.png\r\nc.png\r\n") << 2 << true << "b.png";
 }
 
 void TestNarration::editionEntreDeuxPas()
 {
-    QFETCH(QList<Geste>, gestes);
+    QFETCH(QList<Intervention>, interventions);
     QFETCH(QByteArray, liste);
     QFETCH(int, position);
     QFETCH(bool, suivant);
@@ -229,33 +230,33 @@ void TestNarration::editionEntreDeuxPas()
         editeur->setFocus();
         return editeur;
     };
-    for (const Geste &geste : gestes) {
-        switch (geste.sorte) {
-        case Geste::Clic:
+    for (const Intervention &intervention : interventions) {
+        switch (intervention.sorte) {
+        case Intervention::Clic:
             MontreOnglet(Onglet::Narration);
-            Clique(qPrintable(geste.valeur));
+            Clique(qPrintable(intervention.valeur));
             break;
-        case Geste::Montre:
-            QCOMPARE(fenetre->LabelGauche->text(), geste.valeur);
+        case Intervention::Montre:
+            QCOMPARE(fenetre->LabelGauche->text(), intervention.valeur);
             break;
-        case Geste::TapeDebut:
+        case Intervention::TapeDebut:
             Editeur()->moveCursor(QTextCursor::Start);
-            Tape(editeur, geste.valeur);
+            Tape(editeur, intervention.valeur);
             break;
-        case Geste::TapeFin:
+        case Intervention::TapeFin:
             Editeur()->moveCursor(QTextCursor::End);
-            Tape(editeur, geste.valeur);
+            Tape(editeur, intervention.valeur);
             break;
-        case Geste::Octets:
-            Editeur()->SetOctets(geste.valeur.toStdString());
+        case Intervention::Octets:
+            Editeur()->SetOctets(intervention.valeur.toStdString());
             break;
-        case Geste::Texte:
-            Editeur()->setPlainText(geste.valeur);
+        case Intervention::Texte:
+            Editeur()->setPlainText(intervention.valeur);
             break;
-        case Geste::Annule:
+        case Intervention::Annule:
             QTest::keyClick(Editeur(), Qt::Key_Z, Qt::ControlModifier);
             break;
-        case Geste::Efface:
+        case Intervention::Efface:
             Editeur()->selectAll();
             QTest::keyClick(editeur, Qt::Key_Delete);
             break;
