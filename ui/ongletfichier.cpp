@@ -3,6 +3,8 @@
 
 #include "ui/tform1.h"
 
+#include <exception>
+#include <optional>
 #include <string>
 
 #include <QLineEdit>
@@ -26,23 +28,41 @@ QString TitreAvecDossier(const char *debut, const QString &dossier)
     return titre;
 }
 
+// The narration's text when it can be read; nothing when it cannot (the open
+// reads it again where its error belongs).
+std::optional<std::string> LisNarrationSiPossible(const std::string &fichier)
+{
+    try {
+        return LisNarration(fichier);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 void TForm1::ButtonChargeFichierClick()
 {
     const QString fichier = FileNameEditFichierOuvrir->FileName();
 
+    // Read before anything changes, so that a narration with an entry to
+    // show asks first about a changed comment, and a cancel leaves all as
+    // it was.
+    const std::optional<std::string> lu = LisNarrationSiPossible(fichier.toStdString());
+    if (lu && NombreEntrees(*lu) > 0 && !AccepteAbandon())
+        return;
+
     // The working folder changes first, and its change event reloads the
     // listing, even when the file then turns out to be unreadable.
     DirectoryEditTravail->SetDirectory(QString::fromStdString(ExtraisDossier(fichier.toStdString())));
 
-    const std::string texte = LisNarration(fichier.toStdString());
+    const std::string texte = lu ? *lu : LisNarration(fichier.toStdString());
     MemoDefinirNarration->SetOctets(texte);
 
     // An empty narration leaves the viewer showing what it showed.
     if (NombreEntrees(texte) > 0) {
         NarrationPos = 1;
-        ChargeUneImage();
+        MontreEntree();
         AppliqueRegleBoutons();
     }
 
@@ -61,11 +81,14 @@ void TForm1::ButtonEnregistrerNarrationClick()
     // The bytes the editor holds, so that an unedited narration is written
     // back exactly as it was read.
     const std::string texte = MemoDefinirNarration->Octets();
+    // Asked before the file is written: a cancel leaves all as it was.
+    if (NombreEntrees(texte) > 0 && !AccepteAbandon())
+        return;
     EcrisNarration(texte, chemin);
 
     if (NombreEntrees(texte) > 0) {
         NarrationPos = 1;
-        ChargeUneImage();
+        MontreEntree();
         AppliqueRegleBoutons();
     }
 

@@ -9,12 +9,14 @@
 #include <optional>
 #include <utility>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -72,6 +74,18 @@ void DefinisTexteStyle(QComboBox *boite, const std::string &texte)
     const QSignalBlocker silence(boite);
     boite->setCurrentIndex(IndexStyle(texte));
     boite->setEditText(TexteOctets(texte));
+}
+
+// Whether the control with the focus moves its caret or its choice with Page
+// Down and Up, Home and End: a text field, the style box, a colour box.
+bool UtiliseSesTouches(const QWidget *controle)
+{
+    for (const QWidget *w = controle; w; w = w->parentWidget()) {
+        if (qobject_cast<const QLineEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w)
+            || qobject_cast<const QComboBox *>(w))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -207,17 +221,21 @@ void TForm1::AppliqueStyle()
 void TForm1::ButtonDebutClick()
 {
     const int nombre = Narration()->Nombre();
+    if (nombre >= 1 && !AccepteAbandon())
+        return;
     NarrationPos = 1;
     if (nombre >= 1)
-        ChargeUneImage();
+        MontreEntree();
     AppliqueRegleBoutons();
 }
 
 void TForm1::ButtonReculeClick()
 {
     if (NarrationPos > 1) {
+        if (!AccepteAbandon())
+            return;
         --NarrationPos;
-        ChargeUneImage();
+        MontreEntree();
     }
     AppliqueRegleBoutons();
 }
@@ -226,8 +244,10 @@ void TForm1::ButtonAvanceClick()
 {
     const int nombre = Narration()->Nombre();
     if (NarrationPos < nombre) {
+        if (!AccepteAbandon())
+            return;
         ++NarrationPos;
-        ChargeUneImage();
+        MontreEntree();
     }
     AppliqueRegleBoutons();
 }
@@ -235,9 +255,11 @@ void TForm1::ButtonAvanceClick()
 void TForm1::ButtonFinClick()
 {
     const int nombre = Narration()->Nombre();
+    if (nombre >= 1 && !AccepteAbandon())
+        return;
     NarrationPos = nombre;
     if (nombre >= 1)
-        ChargeUneImage();
+        MontreEntree();
     AppliqueRegleBoutons();
 }
 
@@ -249,8 +271,11 @@ void TForm1::ButtonEnregistrerTexteClick()
     // ".txt" and ".format" straight into the working folder.
     if (NarrationPos < 1 || NarrationPos > narration->Nombre())
         return;
-    const std::string chemin = CheminImage(DossierTravail(), narration->Entree(NarrationPos));
+    EnregistreCommentaire(CheminImage(DossierTravail(), narration->Entree(NarrationPos)));
+}
 
+void TForm1::EnregistreCommentaire(const std::string &chemin)
+{
     // The comment first, so a failure leaves the format file as it was.
     EcrisCommentaire(chemin, MemoNarraComment->Octets());
     FormatCommentaire format;
@@ -259,6 +284,10 @@ void TForm1::ButtonEnregistrerTexteClick()
     format.police = ColorBoxPolice->Selected();
     format.fond = ColorBoxFond->Selected();
     EcrisFormat(chemin, format);
+    // Saved elsewhere (the list changed since), the entry shown still holds
+    // text its own files do not.
+    if (commentaireAffiche.montre && chemin == commentaireAffiche.chemin)
+        NoteCommentaireAffiche();
 }
 
 void TForm1::EditFontSizeExit()
@@ -299,21 +328,41 @@ bool TForm1::TraiteToucheNarration(QKeyEvent *touche)
 {
     if (PageControl1->currentWidget() != TSNarration)
         return false;
-    // The keypad's keys count as the same keys; any other modifier (Shift
-    // selects in the comment pane) leaves the key to the control.
+    // An open drop-down list or menu has the keys: Page Down there moves in
+    // the list, and Enter then picks for the entry it was opened on.
+    if (QApplication::activePopupWidget())
+        return false;
+    // The keypad's keys count as the same keys.
     const Qt::KeyboardModifiers modificateurs = touche->modifiers() & ~Qt::KeypadModifier;
     QPushButton *bouton = nullptr;
-    if (modificateurs == Qt::NoModifier) {
+    if (modificateurs == Qt::ControlModifier) {
+        // As browsers and office programs step between documents: no text
+        // field uses these (a list box would read them as plain Page Down
+        // and Up), nor Ctrl+S.
         switch (touche->key()) {
         case Qt::Key_PageDown: bouton = ButtonAvance; break;
         case Qt::Key_PageUp: bouton = ButtonRecule; break;
-        case Qt::Key_F5: bouton = ButtonPresenter; break;
+        case Qt::Key_S: bouton = ButtonEnregistrerTexte; break;
         default: break;
         }
-    } else if (modificateurs == Qt::ControlModifier) {
+    } else if (modificateurs == Qt::AltModifier) {
+        // Ctrl+Home and End belong to the text fields; Alt+Home and End
+        // to none of them.
         switch (touche->key()) {
         case Qt::Key_Home: bouton = ButtonDebut; break;
         case Qt::Key_End: bouton = ButtonFin; break;
+        default: break;
+        }
+    } else if (modificateurs == Qt::NoModifier) {
+        // What a presenter's remote sends; the text fields and the lists
+        // move their caret or their choice with these, so they keep them.
+        const bool libres = !UtiliseSesTouches(QApplication::focusWidget());
+        switch (touche->key()) {
+        case Qt::Key_F5: bouton = ButtonPresenter; break;
+        case Qt::Key_PageDown: bouton = libres ? ButtonAvance : nullptr; break;
+        case Qt::Key_PageUp: bouton = libres ? ButtonRecule : nullptr; break;
+        case Qt::Key_Home: bouton = libres ? ButtonDebut : nullptr; break;
+        case Qt::Key_End: bouton = libres ? ButtonFin : nullptr; break;
         default: break;
         }
     }
@@ -353,8 +402,10 @@ void TForm1::FinPresentation(int position)
     // As "Suivant": the entry is shown again only if the position moved, so
     // a show that ends where it began leaves the comment being typed alone.
     if (position != NarrationPos) {
+        if (!AccepteAbandon())
+            return;
         NarrationPos = position;
-        ChargeUneImage();
+        MontreEntree();
     }
     AppliqueRegleBoutons();
 }

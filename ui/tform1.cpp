@@ -275,6 +275,7 @@ TForm1::TForm1(QWidget *parent, MontageFenetre montage) : QWidget(parent)
     setObjectName(QStringLiteral("Form1"));
     GardeCadreGroupe();
     setWindowTitle(QStringLiteral("Palimbo"));
+    InstalleQuestionAbandon();
     setFont(PoliceFenetre());
     move(6, 67);
     resize(1248, 860);
@@ -480,12 +481,14 @@ void TForm1::CreeOngletNarration()
     ButtonPresenter = Bouton(page, "ButtonPresenter", 410, 786, 150, 25, QStringLiteral("Présenter"));
     // Not a Tab stop, so the tab's keyboard order stays as it was; F5 is its key.
     ButtonPresenter->setFocusPolicy(Qt::ClickFocus);
-    // The keys that do the same from anywhere on the tab (see
-    // TraiteToucheNarration), as French keyboards label them.
-    ButtonDebut->setToolTip(QStringLiteral("Début (Ctrl+Début)"));
-    ButtonRecule->setToolTip(QStringLiteral("Précédent (Pg préc)"));
-    ButtonAvance->setToolTip(QStringLiteral("Suivant (Pg suiv)"));
-    ButtonFin->setToolTip(QStringLiteral("Fin (Ctrl+Fin)"));
+    // The keys that do the same (see TraiteToucheNarration), as French
+    // keyboards label them: the first from anywhere on the tab, the second
+    // with the focus outside the text fields and lists.
+    ButtonDebut->setToolTip(QStringLiteral("Début (Alt+Début, ou Début hors des zones de saisie)"));
+    ButtonRecule->setToolTip(QStringLiteral("Précédent (Ctrl+Pg préc, ou Pg préc hors des zones de saisie)"));
+    ButtonAvance->setToolTip(QStringLiteral("Suivant (Ctrl+Pg suiv, ou Pg suiv hors des zones de saisie)"));
+    ButtonFin->setToolTip(QStringLiteral("Fin (Alt+Fin, ou Fin hors des zones de saisie)"));
+    ButtonEnregistrerTexte->setToolTip(QStringLiteral("Enregistrer le commentaire et son format (Ctrl+S)"));
     ButtonPresenter->setToolTip(QStringLiteral("Présenter la narration en plein écran (F5)"));
 
     // A label's text change asks its parent for a new layout; the page then

@@ -2,6 +2,7 @@
 // The main window: its controls, their handlers and the viewer.
 
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@ class TMemo;
 class TPresentation;
 class Prechargement;
 class QKeyEvent;
+class QCloseEvent;
 class IndexNarration;
 struct FormatCommentaire;
 
@@ -39,6 +41,9 @@ enum class MontageFenetre {
     // frame. Until then their members are null.
     FichierDabord,
 };
+
+// The answers to the question asked before typed text is thrown away.
+enum class ReponseAbandon { Enregistrer, NePasEnregistrer, Annuler };
 
 class TForm1 : public QWidget
 {
@@ -158,8 +163,24 @@ public:
     // EditFontSize's Tag: the last accepted font size.
     std::int32_t TagFontSize = 12;
 
+    // Seam for the modal question asked before a changed comment or format
+    // is thrown away: given the entry's name as shown, the user's answer.
+    // Tests answer it themselves, so that nothing waits in a dialog.
+    std::function<ReponseAbandon(const QString &entree)> DemandeEnregistrement;
+    // Whether the comment pane or the format controls differ from what the
+    // entry shown had when it was last shown or saved (bytes and values, so
+    // an edit undone counts as none).
+    bool CommentaireModifie() const;
+    // Before anything throws away the entry shown: true when nothing was
+    // changed, or the user lets the change go or has it saved; false when
+    // the user cancels or the save wrote nothing. A failed save raises its
+    // error, which ends the caller too.
+    bool AccepteAbandon();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Closing asks first, as a step does, when the comment was changed.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void CreeOngletFichier();
@@ -199,10 +220,24 @@ private:
     // default format, in the comment pane; the format controls keep theirs.
     void MontreImageManquante(const std::string &chemin);
 
-    // The stepping keys of the Narration tab (Page Down and Up, Ctrl+Home
-    // and End, F5), wherever the focus is on the tab: true when the key was
-    // one of them and is taken.
+    // The stepping keys of the Narration tab: Ctrl+Page Down and Up,
+    // Alt+Home and End, F5 and Ctrl+S wherever the focus is on the tab;
+    // Page Down and Up, Home and End too when the control with the focus
+    // does not use them itself. Nothing while a drop-down list or a menu is
+    // open. True when the key was one of them and is taken.
     bool TraiteToucheNarration(QKeyEvent *touche);
+    // ChargeUneImage, then notes what the pane and the format controls hold
+    // as shown, even when a step of it failed: that is not typed text.
+    void MontreEntree();
+    // Writes the comment and its format for this image path; the pane no
+    // longer counts as changed when it is the entry shown.
+    void EnregistreCommentaire(const std::string &chemin);
+    // Notes what the pane and the format controls hold as the entry's own,
+    // and, for a `nouvelle` entry, which entry is shown.
+    void NoteEntreeAffichee(bool nouvelle);
+    void NoteCommentaireAffiche();
+    // Gives DemandeEnregistrement its dialog.
+    void InstalleQuestionAbandon();
     // Back from the show at `position`: the window shows it as "Suivant"
     // would have.
     void FinPresentation(int position);
@@ -216,6 +251,18 @@ private:
     mutable std::uint64_t versionLue = 0;
     mutable std::uint64_t versionTexte = 0;
     bool montageAcheve = false;
+    // The entry shown, and what its comment and format were when last shown
+    // or saved; nothing is asked before any entry is shown.
+    struct CommentaireAffiche
+    {
+        bool montre = false;
+        std::string chemin;
+        std::uint64_t version = 0;
+        std::string octets;
+        QString taille, style;
+        std::int32_t police = 0, fond = 0;
+    };
+    CommentaireAffiche commentaireAffiche;
 };
 
 extern std::int32_t NarrationPos;

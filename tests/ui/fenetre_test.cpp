@@ -50,6 +50,7 @@ QString FenetreTest::Maison() const
 void FenetreTest::OuvreFenetre()
 {
     fenetre = std::make_unique<TForm1>();
+    RepondAuxQuestions(*fenetre);
     fenetre->show();
     MontreOnglet(onglet);
     if (attente == Attente::Active) {
@@ -58,6 +59,14 @@ void FenetreTest::OuvreFenetre()
     } else {
         QVERIFY(QTest::qWaitForWindowExposed(fenetre.get()));
     }
+}
+
+void FenetreTest::RepondAuxQuestions(TForm1 &f)
+{
+    f.DemandeEnregistrement = [this](const QString &entree) {
+        questions << entree;
+        return reponse;
+    };
 }
 
 void FenetreTest::MontreOnglet(Onglet choisi)
@@ -109,6 +118,8 @@ void FenetreTest::initTestCase()
 void FenetreTest::init()
 {
     erreurs.clear();
+    questions.clear();
+    reponse = ReponseAbandon::NePasEnregistrer;
     if (construction != Construction::ParCas) {
         // Every test starts as a first run: no preferences from the one before.
         QVERIFY(QDir(maison.filePath(QStringLiteral(".config"))).removeRecursively());

@@ -8,7 +8,9 @@
 // errors that handlers raise are recorded in `erreurs` instead of opening
 // the dialog. For each test function: a fresh empty folder for its files,
 // `erreurs` emptied and, unless one window serves the whole class, no
-// configuration yet (a first run) and NarrationPos 0.
+// configuration yet (a first run) and NarrationPos 0. The question asked
+// before typed text is thrown away never opens its dialog: the test answers
+// it (see `questions`).
 //
 // A test that expects an error says so by taking it (PrendsErreurs()) and
 // comparing it; an error still recorded when the test function ends, the
@@ -91,9 +93,17 @@ protected:
     // The caption as the window system shows it.
     QString Titre() const;
 
+    // Makes a window built by the test itself answer the question asked
+    // before typed text is thrown away as the fixture's window does.
+    void RepondAuxQuestions(TForm1 &f);
+
     std::unique_ptr<TForm1> fenetre;
     // The errors raised and not yet taken.
     QStringList erreurs;
+    // The entry named by each such question, in order; every one is answered
+    // with `reponse` (reset before each test function).
+    QStringList questions;
+    ReponseAbandon reponse = ReponseAbandon::NePasEnregistrer;
 
 protected slots:
     // Qt Test finds these by name; a class that needs more calls them first.

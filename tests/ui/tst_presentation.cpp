@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -147,6 +148,8 @@ private slots:
     void nomsEnLatin1();
 
 private:
+    // The fixture's comments and format, as they were before a save.
+    void EcrisCommentaires();
     void NouvelleFenetre();
     void Donne(Focus focus);
     EtatVue EtatFenetre() const;
@@ -170,11 +173,17 @@ void TestPresentation::init()
     if (!convert.waitForFinished(60000) || convert.exitCode() != 0)
         EcrisImage(Chemin("vert.jpg"), QColor(0, 192, 0), QSize(320, 240));
     EcrisOctets(Chemin("notes.txt"), "pas une image");
+    EcrisCommentaires();
+    NouvelleFenetre();
+}
+
+void TestPresentation::EcrisCommentaires()
+{
     EcrisOctets(Chemin("rouge.png.txt"), "Le port.\r\nAu matin.");
     EcrisOctets(Chemin("rouge.png.format"), "14\r\nGRAS\r\n16777215\r\n8388608\r\n");
     EcrisOctets(Chemin("vert.jpg.txt"), "Le jardin.");
     EcrisOctets(Chemin("bleu.png.txt"), "La mer.");
-    NouvelleFenetre();
+    QFile::remove(Chemin("vert.jpg.format"));
 }
 
 void TestPresentation::NouvelleFenetre()
@@ -217,6 +226,7 @@ EtatVue TestPresentation::Pas(Moyen moyen, const PasParTouche &pas)
 {
     const Touche &touche = pas.touche;
     const Focus focus = pas.focus;
+    EcrisCommentaires();
     NouvelleFenetre();
     Prepare(pas.liste);
     if (pas.depart > 0) {
@@ -250,10 +260,12 @@ void TestPresentation::touchesCommeLesBoutons_data()
 
     const Qt::KeyboardModifiers aucun = Qt::NoModifier;
     const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
-    const Touche pgSuiv{Qt::Key_PageDown, aucun, "ButtonAvance"};
-    const Touche pgPrec{Qt::Key_PageUp, aucun, "ButtonRecule"};
-    const Touche ctrlFin{Qt::Key_End, ctrl, "ButtonFin"};
-    const Touche ctrlDebut{Qt::Key_Home, ctrl, "ButtonDebut"};
+    const Qt::KeyboardModifiers alt = Qt::AltModifier;
+    const Touche ctrlPgSuiv{Qt::Key_PageDown, ctrl, "ButtonAvance"};
+    const Touche ctrlPgPrec{Qt::Key_PageUp, ctrl, "ButtonRecule"};
+    const Touche altFin{Qt::Key_End, alt, "ButtonFin"};
+    const Touche altDebut{Qt::Key_Home, alt, "ButtonDebut"};
+    const Touche ctrlS{Qt::Key_S, ctrl, "ButtonEnregistrerTexte"};
     const std::nullopt_t rien = std::nullopt;
     const struct
     {
@@ -262,33 +274,48 @@ void TestPresentation::touchesCommeLesBoutons_data()
     } lignes[] = {
         // key, focus, start, typed size, list, where it ends; then what it
         // leaves: size box, last valid size, messages.
-        {"Pg suiv in the comment pane", {pgSuiv, Focus::Commentaire, 1, rien, TroisImages, 2, rien, rien, {}}},
-        {"Pg suiv before anything is shown",
-         {pgSuiv, Focus::Commentaire, 0, rien, TroisImages, 1, rien, rien, {}}},
-        {"Pg préc in the comment pane", {pgPrec, Focus::Commentaire, 3, rien, TroisImages, 2, rien, rien, {}}},
-        {"Ctrl+Fin in the comment pane", {ctrlFin, Focus::Commentaire, 1, rien, TroisImages, 3, rien, rien, {}}},
-        {"Ctrl+Début in the comment pane",
-         {ctrlDebut, Focus::Commentaire, 3, rien, TroisImages, 1, rien, rien, {}}},
-        {"Pg suiv in the style box", {pgSuiv, Focus::Style, 1, rien, TroisImages, 2, rien, rien, {}}},
-        {"Ctrl+Début in a colour box", {ctrlDebut, Focus::CouleurFond, 2, rien, TroisImages, 1, rien, rien, {}}},
-        {"Pg préc on the tab row", {pgPrec, Focus::Onglet, 2, rien, TroisImages, 1, rien, rien, {}}},
-        {"Ctrl+Fin on a button", {ctrlFin, Focus::Suivant, 1, rien, TroisImages, 3, rien, rien, {}}},
-        {"keypad Pg suiv",
-         {{Qt::Key_PageDown, Qt::KeypadModifier, "ButtonAvance"}, Focus::Commentaire, 1, rien, TroisImages, 2, rien,
-          rien, {}}},
+        {"Ctrl+Pg suiv in the comment pane",
+         {ctrlPgSuiv, Focus::Commentaire, 1, rien, TroisImages, 2, rien, rien, {}}},
+        {"Ctrl+Pg suiv before anything is shown",
+         {ctrlPgSuiv, Focus::Commentaire, 0, rien, TroisImages, 1, rien, rien, {}}},
+        {"Ctrl+Pg préc in the comment pane",
+         {ctrlPgPrec, Focus::Commentaire, 3, rien, TroisImages, 2, rien, rien, {}}},
+        {"Alt+Fin in the comment pane", {altFin, Focus::Commentaire, 1, rien, TroisImages, 3, rien, rien, {}}},
+        {"Alt+Début in the comment pane", {altDebut, Focus::Commentaire, 3, rien, TroisImages, 1, rien, rien, {}}},
+        {"Ctrl+Pg suiv in the style box", {ctrlPgSuiv, Focus::Style, 1, rien, TroisImages, 2, rien, rien, {}}},
+        {"Alt+Début in a colour box", {altDebut, Focus::CouleurFond, 2, rien, TroisImages, 1, rien, rien, {}}},
+        // Outside the text fields and lists, the plain keys of a presenter's remote.
+        {"Pg préc on the tab row",
+         {{Qt::Key_PageUp, aucun, "ButtonRecule"}, Focus::Onglet, 2, rien, TroisImages, 1, rien, rien, {}}},
+        {"Pg suiv on a button",
+         {{Qt::Key_PageDown, aucun, "ButtonAvance"}, Focus::Suivant, 1, rien, TroisImages, 2, rien, rien, {}}},
+        {"Fin on a button",
+         {{Qt::Key_End, aucun, "ButtonFin"}, Focus::Suivant, 1, rien, TroisImages, 3, rien, rien, {}}},
+        {"Début on the tab row",
+         {{Qt::Key_Home, aucun, "ButtonDebut"}, Focus::Onglet, 3, rien, TroisImages, 1, rien, rien, {}}},
+        {"keypad Ctrl+Pg suiv",
+         {{Qt::Key_PageDown, Qt::KeypadModifier | ctrl, "ButtonAvance"}, Focus::Commentaire, 1, rien, TroisImages,
+          2, rien, rien, {}}},
         // Disabled buttons: nothing happens, the typed text stays.
-        {"Pg suiv at the last entry", {pgSuiv, Focus::Commentaire, 3, rien, TroisImages, 3, rien, rien, {}}},
-        {"Pg préc at the first entry", {pgPrec, Focus::Commentaire, 1, rien, TroisImages, 1, rien, rien, {}}},
-        {"Pg suiv at the last entry, size typed",
-         {pgSuiv, Focus::Taille, 3, "abc", TroisImages, 3, "abc", rien, {}}},
+        {"Ctrl+Pg suiv at the last entry",
+         {ctrlPgSuiv, Focus::Commentaire, 3, rien, TroisImages, 3, rien, rien, {}}},
+        {"Ctrl+Pg préc at the first entry",
+         {ctrlPgPrec, Focus::Commentaire, 1, rien, TroisImages, 1, rien, rien, {}}},
+        {"Ctrl+Pg suiv at the last entry, size typed",
+         {ctrlPgSuiv, Focus::Taille, 3, "abc", TroisImages, 3, "abc", rien, {}}},
         // The size box's exit rule runs first: a missing picture keeps the
         // format controls, so what the rule did stays visible.
-        {"Pg suiv in the size box, valid size", {pgSuiv, Focus::Taille, 3, " 30", Liste, 4, " 30", 30, {}}},
-        {"Pg suiv in the size box, invalid size", {pgSuiv, Focus::Taille, 3, "abc", Liste, 4, "12", 12, {}}},
-        {"Ctrl+Fin in the size box", {ctrlFin, Focus::Taille, 1, "22", TroisImages, 3, rien, rien, {}}},
+        {"Ctrl+Pg suiv in the size box, valid size",
+         {ctrlPgSuiv, Focus::Taille, 3, " 30", Liste, 4, " 30", 30, {}}},
+        {"Ctrl+Pg suiv in the size box, invalid size",
+         {ctrlPgSuiv, Focus::Taille, 3, "abc", Liste, 4, "12", 12, {}}},
+        {"Alt+Fin in the size box", {altFin, Focus::Taille, 1, "22", TroisImages, 3, rien, rien, {}}},
         // The same message, the same half-done step.
-        {"Pg suiv onto a text file",
-         {pgSuiv, Focus::Commentaire, 4, rien, Liste, 5, rien, rien, {"Unknown picture extension"}}},
+        {"Ctrl+Pg suiv onto a text file",
+         {ctrlPgSuiv, Focus::Commentaire, 4, rien, Liste, 5, rien, rien, {"Unknown picture extension"}}},
+        // The save: the size box's rule first, then the same files written.
+        {"Ctrl+S in the comment pane", {ctrlS, Focus::Commentaire, 2, rien, TroisImages, 2, rien, rien, {}}},
+        {"Ctrl+S in the size box, invalid size", {ctrlS, Focus::Taille, 2, "abc", TroisImages, 2, "12", 12, {}}},
     };
     for (const auto &ligne : lignes)
         QTest::newRow(ligne.nom) << ligne.pas;
@@ -327,11 +354,17 @@ void TestPresentation::autresTouchesEditent_data()
     QTest::newRow("Maj+Pg suiv") << Qt::Key_PageDown << Qt::KeyboardModifiers(Qt::ShiftModifier) << -1;
     QTest::newRow("Maj+Ctrl+Début") << Qt::Key_Home
                                    << Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier) << 0;
-    QTest::newRow("Ctrl+Pg suiv") << Qt::Key_PageDown << Qt::KeyboardModifiers(Qt::ControlModifier) << -1;
+    // The editing keys of every text editor: the caret moves, nothing steps.
+    QTest::newRow("Ctrl+Début") << Qt::Key_Home << Qt::KeyboardModifiers(Qt::ControlModifier) << 0;
+    QTest::newRow("Ctrl+Fin") << Qt::Key_End << Qt::KeyboardModifiers(Qt::ControlModifier) << 7;
+    QTest::newRow("Pg suiv") << Qt::Key_PageDown << Qt::KeyboardModifiers() << -1;
+    QTest::newRow("Pg préc") << Qt::Key_PageUp << Qt::KeyboardModifiers() << -1;
+    QTest::newRow("keypad Pg suiv") << Qt::Key_PageDown << Qt::KeyboardModifiers(Qt::KeypadModifier) << -1;
+    QTest::newRow("Flèche bas") << Qt::Key_Down << Qt::KeyboardModifiers() << -1;
 }
 
-// In the comment pane, every other key edits or moves as before and no
-// step is taken.
+// In the comment pane the editing keys, and every key that is not a
+// stepping one, edit or move the caret as in any editor; nothing steps.
 void TestPresentation::autresTouchesEditent()
 {
     QFETCH(Qt::Key, touche);
@@ -366,8 +399,11 @@ void TestPresentation::touchesHorsDeLOnglet()
     fenetre->PageControl1->setCurrentWidget(fenetre->TSFichier);
     fenetre->MemoDefinirNarration->setFocus();
     QTest::keyClick(fenetre->MemoDefinirNarration, Qt::Key_PageDown);
-    QTest::keyClick(fenetre->MemoDefinirNarration, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(fenetre->MemoDefinirNarration, Qt::Key_PageDown, Qt::ControlModifier);
+    QTest::keyClick(fenetre->MemoDefinirNarration, Qt::Key_End, Qt::AltModifier);
     QTest::keyClick(fenetre->MemoDefinirNarration, Qt::Key_F5);
+    fenetre->ButtonChargeFichier->setFocus();
+    QTest::keyClick(fenetre->ButtonChargeFichier, Qt::Key_End);
     QCOMPARE(NarrationPos, 1);
     QVERIFY(!Presentation());
 }
@@ -379,10 +415,11 @@ void TestPresentation::infobulles()
         QPushButton *bouton;
         const char *texte;
     } attendus[] = {
-        {fenetre->ButtonDebut, "Début (Ctrl+Début)"},
-        {fenetre->ButtonRecule, "Précédent (Pg préc)"},
-        {fenetre->ButtonAvance, "Suivant (Pg suiv)"},
-        {fenetre->ButtonFin, "Fin (Ctrl+Fin)"},
+        {fenetre->ButtonDebut, "Début (Alt+Début, ou Début hors des zones de saisie)"},
+        {fenetre->ButtonRecule, "Précédent (Ctrl+Pg préc, ou Pg préc hors des zones de saisie)"},
+        {fenetre->ButtonAvance, "Suivant (Ctrl+Pg suiv, ou Pg suiv hors des zones de saisie)"},
+        {fenetre->ButtonFin, "Fin (Alt+Fin, ou Fin hors des zones de saisie)"},
+        {fenetre->ButtonEnregistrerTexte, "Enregistrer le commentaire et son format (Ctrl+S)"},
         {fenetre->ButtonPresenter, "Présenter la narration en plein écran (F5)"},
     };
     for (const auto &a : attendus)
