@@ -195,13 +195,17 @@ void MontreFenetre(TForm1 &fenetre, Demarrage &demarrage, const QStringList &arg
         fenetre.AjusteAEcran(ecran->availableGeometry());
     fenetre.show();
     // Nothing of this is needed for the first frame; no dialog can open
-    // before it.
-    ApresPremiereImage(fenetre, [&fenetre, &demarrage, arguments] {
-        fenetre.AcheveMontage();
+    // before it. A window built File tab first makes its other controls
+    // itself once that frame is out: the rest follows, as it needs them.
+    const auto suite = [&fenetre, &demarrage, arguments] {
         demarrage.InstalleTraductions();
         demarrage.DonneImageAvance(fenetre);
         OuvreNarrationArgument(fenetre, arguments);
-    });
+    };
+    if (fenetre.ButtonAvance)
+        ApresPremiereImage(fenetre, suite);
+    else
+        QObject::connect(&fenetre, &TForm1::MontageTermine, &fenetre, suite, Qt::SingleShotConnection);
 }
 
 void ApresPremiereImage(QWidget &fenetre, std::function<void()> action)

@@ -66,9 +66,9 @@ std::unique_ptr<QTranslator> ChargeTraductionsQt();
 // does, error dialog included. Any other count of arguments: nothing.
 void OuvreNarrationArgument(TForm1 &fenetre, const QStringList &arguments);
 
-// Shows the window, icon first; once its first frame is out, finishes its
-// build (AcheveMontage), installs Qt's French texts, hands it the picture
-// decoded ahead and opens the narration of the arguments
+// Shows the window, icon first; once its first frame is out and the window
+// has finished its build (AcheveMontage), installs Qt's French texts, hands
+// it the picture decoded ahead and opens the narration of the arguments
 // (OuvreNarrationArgument). The program's start-up after building its window.
 void MontreFenetre(TForm1 &fenetre, Demarrage &demarrage, const QStringList &arguments);
 

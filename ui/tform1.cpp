@@ -330,6 +330,7 @@ void TForm1::AcheveMontage()
         setTabOrder(ordre[i - 1], ordre[i]);
 
     ConnecteOngletNarration();
+    emit MontageTermine();
 }
 
 void TForm1::AjusteAEcran(const QRect &disponible)

@@ -54,7 +54,8 @@ public:
     ~TForm1() override;
 
     // Makes the controls a window built File tab first does not have yet,
-    // exactly as a complete build has them; nothing once they are made.
+    // exactly as a complete build has them, then says so (MontageTermine);
+    // nothing once they are made.
     void AcheveMontage();
 
     // Fits the window, not yet shown, to a screen's available area (screen
@@ -176,6 +177,10 @@ public:
     // the user cancels or the save wrote nothing. A failed save raises its
     // error, which ends the caller too.
     bool AccepteAbandon();
+
+signals:
+    // A window built File tab first has made its other controls.
+    void MontageTermine();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
