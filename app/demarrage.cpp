@@ -104,8 +104,8 @@ std::unique_ptr<QTranslator> ChargeTraductionsQt()
     return traduction;
 }
 
-Demarrage::Demarrage(const QStringList &arguments)
-    : narration(arguments.size() == 2 ? arguments.at(1).toStdString() : std::string()),
+Demarrage::Demarrage(const std::vector<std::string> &arguments)
+    : narration(arguments.size() == 2 ? arguments[1] : std::string()),
       icone(promesseIcone.get_future()),
       travail(std::async(std::launch::async, &Demarrage::Prepare, this))
 {
@@ -178,17 +178,32 @@ void Demarrage::DonneImageAvance(TForm1 &fenetre)
     fenetre.DonneImageAvance(promesseImage.get_future());
 }
 
-void OuvreNarrationArgument(TForm1 &fenetre, const QStringList &arguments)
+std::vector<std::string> ArgumentsProgramme(int argc, char *argv[])
+{
+    std::vector<std::string> arguments;
+#ifdef _WIN32
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    for (const QString &argument : QCoreApplication::arguments())
+        arguments.push_back(argument.toStdString());
+#else
+    for (int i = 0; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+#endif
+    return arguments;
+}
+
+void OuvreNarrationArgument(TForm1 &fenetre, const std::vector<std::string> &arguments)
 {
     if (arguments.size() != 2)
         return;
-    fenetre.FileNameEditFichierOuvrir->SetFileName(arguments.at(1));
+    fenetre.FileNameEditFichierOuvrir->SetFileNameOctets(arguments[1]);
     // The button's own click: the handler runs through its guard, as when
     // the user clicks.
     fenetre.ButtonChargeFichier->click();
 }
 
-void MontreFenetre(TForm1 &fenetre, Demarrage &demarrage, const QStringList &arguments)
+void MontreFenetre(TForm1 &fenetre, Demarrage &demarrage, const std::vector<std::string> &arguments)
 {
     demarrage.PoseIcone();
     if (const QScreen *ecran = fenetre.screen())

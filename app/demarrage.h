@@ -7,10 +7,10 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QImage>
 #include <QList>
-#include <QStringList>
 #include <QTranslator>
 
 #include "ui/tform1.h"
@@ -25,7 +25,7 @@ public:
     // that work also decodes the picture of the narration's first entry, for
     // the open that follows the first frame; it reports nothing, whatever
     // fails.
-    explicit Demarrage(const QStringList &arguments = {});
+    explicit Demarrage(const std::vector<std::string> &arguments = {});
     ~Demarrage();
     Demarrage(const Demarrage &) = delete;
     Demarrage &operator=(const Demarrage &) = delete;
@@ -61,16 +61,24 @@ private:
 // null when it is absent.
 std::unique_ptr<QTranslator> ChargeTraductionsQt();
 
+// The program's arguments, its name first, as paths to open: on POSIX the
+// bytes of argv as they are (a file name need not be UTF-8, and Qt's decoding
+// would replace what is not); on Windows Qt's arguments, read from the
+// wide-character command line, in UTF-8. Qt's own options, which
+// QApplication took out of argv, are not among them.
+std::vector<std::string> ArgumentsProgramme(int argc, char *argv[]);
+
 // With exactly one argument after the program's name, opens that narration as
 // typing its path into "Nom du fichier" and clicking "Ouvrir la narration"
-// does, error dialog included. Any other count of arguments: nothing.
-void OuvreNarrationArgument(TForm1 &fenetre, const QStringList &arguments);
+// does, error dialog included; the file named by the argument's bytes is
+// opened. Any other count of arguments: nothing.
+void OuvreNarrationArgument(TForm1 &fenetre, const std::vector<std::string> &arguments);
 
 // Shows the window, icon first; once its first frame is out and the window
 // has finished its build (AcheveMontage), installs Qt's French texts, hands
 // it the picture decoded ahead and opens the narration of the arguments
 // (OuvreNarrationArgument). The program's start-up after building its window.
-void MontreFenetre(TForm1 &fenetre, Demarrage &demarrage, const QStringList &arguments);
+void MontreFenetre(TForm1 &fenetre, Demarrage &demarrage, const std::vector<std::string> &arguments);
 
 // Runs the action once, from the event loop, after the window's first frame
 // has been drawn.

@@ -1,3 +1,6 @@
+#include <string>
+#include <vector>
+
 #include <QApplication>
 
 #include "app/demarrage.h"
@@ -11,9 +14,11 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     DefinisFichierProgramme(QCoreApplication::applicationFilePath().toStdString());
 
+    // The arguments' bytes: a narration's name need not be UTF-8.
+    const std::vector<std::string> arguments = ArgumentsProgramme(argc, argv);
     // A narration given on the command line has its first picture decoded
     // on the second core while the window is built.
-    Demarrage demarrage(QApplication::arguments());
+    Demarrage demarrage(arguments);
     // The icon is the application's before any window or dialog shows: an
     // error raised while the window is built shows its dialog with it.
     DefinisGestionnaireErreur([&](const QString &message) {
@@ -24,6 +29,6 @@ int main(int argc, char *argv[])
     // The File tab first: the window opens on it, and the other tabs are
     // made right after the first frame.
     TForm1 fenetre(nullptr, MontageFenetre::FichierDabord);
-    MontreFenetre(fenetre, demarrage, QApplication::arguments());
+    MontreFenetre(fenetre, demarrage, arguments);
     return app.exec();
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The program started as the file manager starts it, with a narration as its
 # argument, on a private Xvfb with a fresh home: the narration opens (the
-# caption names its folder). With a path that cannot be opened, the error
-# dialog comes up and the window stays.
+# caption names its folder), its name UTF-8 or not. With a path that cannot
+# be opened, the error dialog comes up and the window stays.
 #   tests/ouverture.sh PROGRAM
 set -uo pipefail
 . "$(dirname "$0")/../scripts/xvfb.sh"
@@ -44,6 +44,14 @@ lance() {
 lance "$work/Voyage été/Asie.narration"
 attends "Palimbo - $work/Voyage été" "the narration did not open"
 echo "ouverture: the narration given as argument is open"
+kill "$app"; wait "$app" 2>/dev/null; app=
+
+# A narration named on an older machine: its name is Latin-1, not UTF-8.
+latin1="$work/Voyage été/Asie $(printf '\351')t$(printf '\351').narration"
+printf 'a.ppm\r\n' >"$latin1"
+lance "$latin1"
+attends_fenetre "Palimbo - $work/Voyage été" || echec "the narration whose name is not UTF-8 did not open"
+echo "ouverture: a narration whose name is not UTF-8 opens"
 kill "$app"; wait "$app" 2>/dev/null; app=
 
 # The error dialog is titled with the program's name; the window is still there.

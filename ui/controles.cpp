@@ -282,7 +282,24 @@ QString TFileNameEdit::FileName() const
 
 void TFileNameEdit::SetFileName(const QString &nom)
 {
+    octets.clear();
+    texteOctets.clear();
     DefinisTexte(nom);
+}
+
+std::string TFileNameEdit::FileNameOctets() const
+{
+    const QString texte = FileName();
+    if (!octets.empty() && texte == texteOctets)
+        return octets;
+    return texte.toStdString();
+}
+
+void TFileNameEdit::SetFileNameOctets(const std::string &chemin)
+{
+    SetFileName(TexteOctets(chemin));
+    octets = chemin;
+    texteOctets = FileName();
 }
 
 void TFileNameEdit::OuvreChoix()

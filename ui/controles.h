@@ -81,6 +81,12 @@ public:
 
     QString FileName() const;
     void SetFileName(const QString &nom);
+    // The name as a path to open: the bytes SetFileNameOctets gave while the
+    // text shown is still theirs, else the text in UTF-8.
+    std::string FileNameOctets() const;
+    // Shows the path's bytes decoded and keeps them: a name that is not UTF-8
+    // still opens the file it names.
+    void SetFileNameOctets(const std::string &octets);
     void SetInitialDir(const QString &dossier) { initialDir = dossier; }
 
     // Opens the dialog in InitialDir proposing the current name; the accepted
@@ -92,6 +98,8 @@ public:
 
 private:
     QString initialDir;
+    std::string octets;
+    QString texteOctets;  // what the field showed for them
 };
 
 // The listing of a folder's picture files, extended multiple selection.

@@ -43,20 +43,20 @@ std::optional<std::string> LisNarrationSiPossible(const std::string &fichier)
 
 void TForm1::ButtonChargeFichierClick()
 {
-    const QString fichier = FileNameEditFichierOuvrir->FileName();
+    const std::string fichier = FileNameEditFichierOuvrir->FileNameOctets();
 
     // Read before anything changes, so that a narration with an entry to
     // show asks first about a changed comment, and a cancel leaves all as
     // it was.
-    const std::optional<std::string> lu = LisNarrationSiPossible(fichier.toStdString());
+    const std::optional<std::string> lu = LisNarrationSiPossible(fichier);
     if (lu && NombreEntrees(*lu) > 0 && !AccepteAbandon())
         return;
 
     // The working folder changes first, and its change event reloads the
     // listing, even when the file then turns out to be unreadable.
-    DirectoryEditTravail->SetDirectory(QString::fromStdString(ExtraisDossier(fichier.toStdString())));
+    DirectoryEditTravail->SetDirectory(QString::fromStdString(ExtraisDossier(fichier)));
 
-    const std::string texte = lu ? *lu : LisNarration(fichier.toStdString());
+    const std::string texte = lu ? *lu : LisNarration(fichier);
     MemoDefinirNarration->SetOctets(texte);
 
     // An empty narration leaves the viewer showing what it showed.

@@ -243,7 +243,7 @@ void TestDemarrage::argumentOuvreCommeLeBouton()
 {
     QFETCH(QString, chemin);
     QFETCH(Issue, issue);
-    const QStringList arguments{QStringLiteral("Quorvel"), chemin};
+    const std::vector<std::string> arguments{"Quorvel", chemin.toStdString()};
 
     EtatOuverture parArgument;
     {
@@ -392,7 +392,7 @@ void TestDemarrage::imageAvanceServieUneFois()
     fenetre.DonneImageAvance(promesse.get_future());
     // Made ready elsewhere, before or while the open waits for it.
     std::thread decodeur([&] { promesse.set_value(donnee); });
-    OuvreNarrationArgument(fenetre, {QStringLiteral("Quorvel"), dossier + QStringLiteral("/Une.narration")});
+    OuvreNarrationArgument(fenetre, {"Quorvel", (dossier + QStringLiteral("/Une.narration")).toStdString()});
     decodeur.join();
     QCOMPARE(erreurs, QStringList());
     QCOMPARE(NarrationPos, 1);
@@ -419,7 +419,10 @@ void TestDemarrage::autresArgumentsNeChangentRien()
     QFETCH(QStringList, arguments);
     TForm1 fenetre;
     const EtatOuverture avant = EtatDe(fenetre, erreurs);
-    OuvreNarrationArgument(fenetre, arguments);
+    std::vector<std::string> octets;
+    for (const QString &argument : arguments)
+        octets.push_back(argument.toStdString());
+    OuvreNarrationArgument(fenetre, octets);
     QVERIFY(EtatDe(fenetre, erreurs) == avant);
     QCOMPARE(fenetre.windowTitle(), QStringLiteral("Palimbo"));
     QCOMPARE(fenetre.FileNameEditFichierOuvrir->FileName(), QString());

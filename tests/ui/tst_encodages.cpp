@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTextCursor>
 
+#include "app/demarrage.h"
 #include "storage/fichiers.h"
 #include "storage/narration.h"
 #include "ui/controles.h"
@@ -99,6 +100,7 @@ private slots:
     void rouvreCeQuiEtaitVu_data();
     void rouvreCeQuiEtaitVu();
     void nomsHorsUtf8DansLaNarration();
+    void narrationHorsUtf8EnArgument();
     void grandCommentaire();
 
 private:
@@ -435,6 +437,34 @@ void TstEncodages::nomsHorsUtf8DansLaNarration()
     Tape(liste, QString::fromUtf8("ô"));
     const QByteArray attendu("\xF4" "caf\xE9.ppm\r\n\xC3\xA9t\xC3\xA9.ppm\r\n\xC3\xA0.ppm");
     QCOMPARE(QByteArray::fromStdString(liste->Octets()), attendu);
+}
+
+// A narration whose name is not UTF-8, given on the command line as a file
+// manager gives it, opens: the argument's bytes name the file.
+void TstEncodages::narrationHorsUtf8EnArgument()
+{
+    const std::string dossier = QFile::encodeName(Dossier()).toStdString();
+    const std::string narration = dossier + "/Voyage \xE9t\xE9.narration";
+    const std::unique_ptr<const std::string, void (*)(const std::string *)> retrait(
+            &narration, [](const std::string *chemin) { std::remove(chemin->c_str()); });
+    EcrisNomOctets(narration, "image.ppm\r\n");
+    EcrisOctets(Chemin("image.ppm"), ImagePpm);
+    EcrisOctets(Chemin("image.ppm.txt"), "Caf\xE9");
+
+    std::string programme = "Quorvel";
+    std::string argument = narration;
+    char *argv[] = {programme.data(), argument.data(), nullptr};
+    const std::vector<std::string> arguments = ArgumentsProgramme(2, argv);
+    QCOMPARE(arguments, (std::vector<std::string>{"Quorvel", narration}));
+
+    OuvreNarrationArgument(*fenetre, arguments);
+    QCOMPARE(erreurs, QStringList());
+    QCOMPARE(NarrationPos, 1);
+    QCOMPARE(fenetre->windowTitle(), QStringLiteral("Palimbo - ") + Dossier());
+    QCOMPARE(fenetre->MemoNarraComment->toPlainText(), QString::fromUtf8("Café"));
+    // The name is shown legibly, as the listing shows it.
+    QCOMPARE(fenetre->FileNameEditFichierOuvrir->FileName(),
+             Dossier() + QString::fromUtf8("/Voyage été.narration"));
 }
 
 // A comment of 10 MB loads, scrolls to its end and is saved back byte for
