@@ -29,14 +29,15 @@
 #include <jpeglib.h>
 
 #include "commun.h"
-#include "image/jpeg.h"
+#include "image/jpeg_filtre.h"
+#include "image/jpeg_huitieme.h"
 
 namespace {
 
 enum class Issue { Image, Echec, Memoire, AutreCouleur };
 const char *const Noms[] = {"a picture", "fails", "out of memory", "another colour space"};
 
-// libjpeg's decode at an eighth, as image/jpeg.cpp sets it up for the layouts
+// libjpeg's decode at an eighth, as image/jpeg_libjpeg.cpp sets it up for the layouts
 // it hands over: slow integer DCT, block smoothing off (it would move the
 // block averages from the scans left out), fancy upsampling as by default.
 struct Reference

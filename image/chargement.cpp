@@ -1,10 +1,8 @@
 #include "image/chargement.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -35,7 +33,10 @@
 #endif
 #include "image/bmp.h"
 #include "image/couleurs.h"
-#include "image/jpeg.h"
+#include "image/erreurs_image.h"
+#include "image/jpeg_filtre.h"
+#include "image/jpeg_huitieme.h"
+#include "image/jpeg_libjpeg.h"
 #include "image/png.h"
 
 namespace {
@@ -72,88 +73,6 @@ std::string ExtensionMinuscule(const std::string &chemin)
     });
     return extension;
 }
-
-// Hands a file to a decoder and notes whether the decoder asked for more
-// than the file holds. libjpeg makes up whatever a truncated file lacks
-// (grey rows) and reports success; a complete file ends at its end-of-image
-// marker, and the decoder reads no further, so whatever follows it (the
-// video of a phone's motion photo, for one) is never read nor judged. The
-// file streams through: a decode never holds the whole file.
-class LectureSurveillee : public QIODevice
-{
-public:
-    explicit LectureSurveillee(QFile &fichier) : fichier(fichier)
-    {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-
-    bool FinDepassee() const { return finDepassee; }
-
-    bool isSequential() const override { return false; }
-    qint64 size() const override { return fichier.size(); }
-    bool seek(qint64 position) override { return QIODevice::seek(position) && fichier.seek(position); }
-
-protected:
-    qint64 readData(char *donnees, qint64 maximum) override
-    {
-        const qint64 lus = fichier.read(donnees, maximum);
-        if (lus <= 0 && maximum > 0)
-            finDepassee = true;
-        return lus;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QFile &fichier;
-    bool finDepassee = false;
-};
-
-// Qt's JPEG decoder passes libjpeg's warnings on as log messages alone, and
-// only the first of a file: data that ran out is one, and fills the rest of
-// the picture with grey. A warning while a JPEG decodes on this thread is
-// noted, and the file then gets a closer look. The handler goes back in at
-// every decode, since a test or tool may have put its own in since; every
-// message goes on to the handler it replaced.
-class AvertissementsJpeg
-{
-public:
-    AvertissementsJpeg()
-    {
-        ecoute = &averti;
-        const QtMessageHandler remplace = qInstallMessageHandler(Note);
-        if (remplace != Note)
-            suivant.store(remplace);
-    }
-    ~AvertissementsJpeg() { ecoute = nullptr; }
-    AvertissementsJpeg(const AvertissementsJpeg &) = delete;
-    AvertissementsJpeg &operator=(const AvertissementsJpeg &) = delete;
-
-    bool Averti() const { return averti; }
-
-private:
-    static void Note(QtMsgType type, const QMessageLogContext &contexte, const QString &message)
-    {
-        if (ecoute && type == QtWarningMsg && contexte.category
-            && std::strcmp(contexte.category, "qt.gui.imageio.jpeg") == 0)
-            *ecoute = true;
-        // A handler installed over this one that passes messages back down
-        // would otherwise go round for ever.
-        static thread_local bool transmet = false;
-        const QtMessageHandler apres = suivant.load();
-        if (transmet || !apres)
-            return;
-        transmet = true;
-        apres(type, contexte, message);
-        transmet = false;
-    }
-
-    bool averti = false;
-    static thread_local bool *ecoute;
-    static std::atomic<QtMessageHandler> suivant;
-};
-
-thread_local bool *AvertissementsJpeg::ecoute = nullptr;
-std::atomic<QtMessageHandler> AvertissementsJpeg::suivant{nullptr};
 
 // Bytes a decoder needs to hold the picture while it decodes it: JPEG decodes
 // down to an eighth of each side, the others at full size (up to 8 bytes a
@@ -394,12 +313,8 @@ QImage EnCouleursAffichees(QImage image, QSize cadre)
     if (!image.isNull() && affichee != taille)
         image = image.scaled(affichee, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     // Both steps allocate a new picture, which may fail on a huge one.
-    if (image.isNull()) {
-        throw ErreurFichier(QStringLiteral("Picture too large to be shown: %1 x %2 pixels")
-                                .arg(taille.width())
-                                .arg(taille.height())
-                                .toStdString());
-    }
+    if (image.isNull())
+        throw ErreurImageTropGrande(taille.width(), taille.height());
     // After scaling, so the cost is the drawn pixels', not the file's.
     ConvertisEnSrgb(image);
     return image;
@@ -459,9 +374,10 @@ QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite,
     const QByteArray format = OuvreEtVerifie(fichier, chemin);
     identite = IdentiteOuverte(fichier, chemin);
 
+    std::optional<ControleJpeg> controle;
     if (format == "jpeg") {
-        VerifieDonneesJpeg(fichier, fichier.size());
-        fichier.seek(0);
+        controle.emplace(fichier);
+        controle->VerifieEntete();
         QImage reduite = DecodeHuitiemeProgressif(fichier, cadre);
         if (!reduite.isNull()) {
             // libjpeg alone decoded it: the profile Qt's decoder would have read.
@@ -483,11 +399,7 @@ QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite,
             return EnCouleursAffichees(std::move(reduite), cadre);
         fichier.seek(0);
     }
-    std::optional<AvertissementsJpeg> avertissements;
-    if (format == "jpeg")
-        avertissements.emplace();
-    LectureSurveillee surveillee(fichier);
-    QIODevice *source = format == "jpeg" ? static_cast<QIODevice *>(&surveillee) : &fichier;
+    QIODevice *source = controle ? &controle->Source() : &fichier;
 
     // The extension alone chooses the decoder, as the listing's mask does.
     QImageReader lecteur(source, format);
@@ -515,18 +427,12 @@ QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite,
     }
 
     QImage image = lecteur.read();
-    if (!image.isNull() && format == "jpeg"
-        && (surveillee.FinDepassee()
-            || (avertissements->Averti() && fichier.seek(0) && DonneesJpegEpuisees(fichier))))
-        throw ErreurFichier("Premature end of JPEG file");
+    if (!image.isNull() && controle)
+        controle->VerifieFin();
     if (image.isNull()) {
         const std::int64_t limite = std::int64_t(QImageReader::allocationLimit()) * 1024 * 1024;
-        if (taille.isValid() && limite > 0 && OctetsDecodage(format, taille) > limite) {
-            throw ErreurFichier(QStringLiteral("Picture too large to be shown: %1 x %2 pixels")
-                                    .arg(taille.width())
-                                    .arg(taille.height())
-                                    .toStdString());
-        }
+        if (taille.isValid() && limite > 0 && OctetsDecodage(format, taille) > limite)
+            throw ErreurImageTropGrande(taille.width(), taille.height());
         QString message = lecteur.errorString();
         if (message.isEmpty())
             message = QStringLiteral("Unable to read image data");

@@ -19,7 +19,8 @@
 #include <QTest>
 
 #include "image/chargement.h"
-#include "image/jpeg.h"
+#include "image/jpeg_filtre.h"
+#include "image/jpeg_huitieme.h"
 
 #include "outils_image.h"
 
