@@ -12,6 +12,7 @@
 
 #include <jpeglib.h>
 
+#include "image/jpeg_donnees.h"
 #include "image/jpeg_entetes.h"
 #include "image/jpeg_libjpeg.h"
 #include "image/jpeg_pixels.h"
@@ -29,37 +30,6 @@ const int Naturel[64 + 16] = {
     30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63,
     // Past the end, for a corrupt run length: as libjpeg does, land on 63.
     63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63};
-
-struct TableHuffman
-{
-    bool definie = false;
-    std::uint16_t rapide[512] = {};  // 9 bits ahead: length << 8 | symbol, 0 when longer
-    int maxCode[18] = {};
-    int decalage[17] = {};
-    std::uint8_t valeurs[256] = {};
-};
-
-// The decoding tables of a table libjpeg accepts (DefinitionHuffman).
-void ConstruisTable(TableHuffman &t, const DefinitionHuffman &d)
-{
-    t = TableHuffman();
-    std::copy(d.valeurs, d.valeurs + d.nombre, t.valeurs);
-    int code = 0, k = 0;
-    for (int l = 1; l <= 16; ++l) {
-        t.decalage[l] = k - code;
-        for (int i = 0; i < d.compte[l]; ++i, ++k, ++code) {
-            if (l <= 9) {
-                const int premier = code << (9 - l);
-                for (int j = 0; j < 1 << (9 - l); ++j)
-                    t.rapide[premier + j] = std::uint16_t(l << 8 | t.valeurs[k]);
-            }
-        }
-        t.maxCode[l] = d.compte[l] ? code - 1 : -1;
-        code <<= 1;
-    }
-    t.maxCode[17] = 0x7FFFFFFF;
-    t.definie = true;
-}
 
 struct ComposanteDecodee
 {
@@ -88,13 +58,12 @@ struct BalayageEnCours
 class DecodeurHuitieme
 {
 public:
-    explicit DecodeurHuitieme(QIODevice &source) : p(source) {}
+    explicit DecodeurHuitieme(QIODevice &source) : p(source), donnees(p) {}
 
     // The picture, or null when this file needs libjpeg (or is faulty).
     QImage Decode();
 
 private:
-    int ProchainMarqueur();
     bool LisSegment(int code, const std::vector<std::uint8_t> &contenu);
     bool PrendsTrame(const std::vector<std::uint8_t> &o);
     bool DisposeComposantes();
@@ -105,34 +74,15 @@ private:
     void DemarreDonnees();
     void ParcoursBlocs();
     void AvanceIntervalle();
+    void RepartAZero();
     void DecodeBloc(int i, int bx, int by);
     void DecodeDC(ComposanteDecodee &c, std::int16_t *coefs, int table);
     void DecodeAC(std::int16_t *coefs, const TableHuffman &t);
     void AffineAC(std::int16_t *coefs, const TableHuffman &t);
-    bool TermineBalayage();
     QImage Sortie();
 
-    // Bits of the scan data.
-    void Remplit();
-    int Bits(int n);
-    int Bit() { return Bits(1); }
-    int Recoit(int s);
-    int Symbole(const TableHuffman &t);
-    void Consomme(int n);
-    void RepartAZero();
-
     Parcours p;
-    std::uint64_t acc = 0;
-    int nBits = 0;
-    int reels = 0;      // of the bits ahead, those read from the data, before any zeros past a marker
-    int marqueur = -1;  // a marker met inside the data, not yet used
-    // Bits were taken past the end of the data: as libjpeg does, the rest
-    // of the restart interval is left as it is.
-    bool insuffisant = false;
-    // The data ran out at the end-of-image marker: the picture is left to the
-    // whole file's decode, which says so.
-    bool finPrematuree = false;
-
+    DonneesBalayage donnees;
     std::optional<Trame> trame;
     int mcuX = 0, mcuY = 0;
     std::vector<ComposanteDecodee> comps;
@@ -145,117 +95,6 @@ private:
     BalayageEnCours courant;
 };
 
-void DecodeurHuitieme::Remplit()
-{
-    while (nBits <= 56) {
-        int o = 0;
-        if (marqueur < 0) {
-            o = p.Octet();
-            if (o == 0xFF) {
-                int suivant = p.Octet();
-                while (suivant == 0xFF)
-                    suivant = p.Octet();
-                if (suivant != 0) {
-                    marqueur = suivant < 0 ? Marqueur::FinImage : suivant;
-                    o = 0;
-                }
-            } else if (o < 0) {
-                marqueur = Marqueur::FinImage;
-                o = 0;
-            }
-        }
-        // Past a marker the data reads as zeros, as in libjpeg.
-        if (marqueur < 0)
-            reels = nBits + 8;
-        acc |= std::uint64_t(o) << (56 - nBits);
-        nBits += 8;
-    }
-}
-
-int DecodeurHuitieme::Bits(int n)
-{
-    if (n == 0)
-        return 0;
-    if (nBits < n)
-        Remplit();
-    const int valeur = int(acc >> (64 - n));
-    Consomme(n);
-    return valeur;
-}
-
-void DecodeurHuitieme::Consomme(int n)
-{
-    acc <<= n;
-    nBits -= n;
-    if (n > reels) {
-        finPrematuree = finPrematuree || (!insuffisant && marqueur == Marqueur::FinImage);
-        insuffisant = true;
-    }
-    reels = std::max(0, reels - n);
-}
-
-int DecodeurHuitieme::Recoit(int s)
-{
-    if (s == 0)
-        return 0;
-    if (s > 16)
-        return 0;
-    const int v = Bits(s);
-    return v < (1 << (s - 1)) ? v - (1 << s) + 1 : v;
-}
-
-int DecodeurHuitieme::Symbole(const TableHuffman &t)
-{
-    if (nBits < 17)
-        Remplit();
-    const int rapide = t.rapide[acc >> 55];
-    if (rapide) {
-        Consomme(rapide >> 8);
-        return rapide & 0xFF;
-    }
-    for (int l = 10; l <= 16; ++l) {
-        const int code = int(acc >> (64 - l));
-        if (code <= t.maxCode[l]) {
-            Consomme(l);
-            return t.valeurs[(code + t.decalage[l]) & 0xFF];
-        }
-    }
-    // A code no table has: libjpeg warns and reads a 0, having taken one
-    // bit more than the longest code.
-    Consomme(17);
-    return 0;
-}
-
-// At a restart: the bits left are padding, the marker is read, and every
-// prediction starts again.
-void DecodeurHuitieme::RepartAZero()
-{
-    acc = 0;
-    nBits = 0;
-    reels = 0;
-    if (marqueur < 0) {
-        const int code = p.MarqueurSuivant();
-        marqueur = code < 0 ? Marqueur::FinImage : code;
-    }
-    if (Marqueur::EstReprise(marqueur)) {
-        marqueur = -1;
-        insuffisant = false;
-    }
-    for (ComposanteDecodee &c : comps)
-        c.predDC = 0;
-    eobrun = 0;
-}
-
-int DecodeurHuitieme::ProchainMarqueur()
-{
-    if (marqueur >= 0) {
-        const int m = marqueur;
-        marqueur = -1;
-        return m;
-    }
-    return p.Marqueur();
-}
-
 bool DecodeurHuitieme::PrendsTrame(const std::vector<std::uint8_t> &o)
 {
     if (trame)
@@ -264,9 +103,9 @@ bool DecodeurHuitieme::PrendsTrame(const std::vector<std::uint8_t> &o)
     if (!trame)
         return false;
     const std::vector<ComposanteTrame> &composantes = trame->composantes;
-    // libjpeg refuses sides over 65500 pixels.
     if (composantes.size() != 1 && composantes.size() != 3)
         return false;
+    // libjpeg refuses sides over 65500 pixels.
     if (trame->largeur > JPEG_MAX_DIMENSION || trame->hauteur > JPEG_MAX_DIMENSION)
         return false;
     // libjpeg reads three components named R, G and B as RGB, and renames a
@@ -352,7 +191,7 @@ bool DecodeurHuitieme::DecodeBalayage(const std::vector<std::uint8_t> &o)
         return false;
     DemarreDonnees();
     ParcoursBlocs();
-    return TermineBalayage();
+    return donnees.Termine();
 }
 
 // The scan's header, and the quantization tables of its components as they
@@ -393,11 +232,7 @@ bool DecodeurHuitieme::PrepareBalayage(const std::vector<std::uint8_t> &o)
 
 void DecodeurHuitieme::DemarreDonnees()
 {
-    acc = 0;
-    nBits = 0;
-    reels = 0;
-    marqueur = -1;
-    insuffisant = false;
+    donnees.Demarre();
     eobrun = 0;
     for (int i = 0; i < courant.nombre; ++i)
         courant.dans[i]->predDC = 0;
@@ -413,7 +248,7 @@ void DecodeurHuitieme::ParcoursBlocs()
         for (int by = 0; by < c.hauteurBlocs; ++by)
             for (int bx = 0; bx < c.largeurBlocs; ++bx) {
                 AvanceIntervalle();
-                if (!insuffisant)
+                if (!donnees.Insuffisant())
                     DecodeBloc(0, bx, by);
             }
         return;
@@ -421,7 +256,7 @@ void DecodeurHuitieme::ParcoursBlocs()
     for (int my = 0; my < mcuY; ++my)
         for (int mx = 0; mx < mcuX; ++mx) {
             AvanceIntervalle();
-            if (insuffisant)
+            if (donnees.Insuffisant())
                 continue;
             for (int i = 0; i < courant.nombre; ++i) {
                 const ComposanteDecodee &c = *courant.dans[i];
@@ -444,6 +279,15 @@ void DecodeurHuitieme::AvanceIntervalle()
     --courant.reste;
 }
 
+// At a restart every prediction starts again.
+void DecodeurHuitieme::RepartAZero()
+{
+    donnees.Reprend();
+    for (ComposanteDecodee &c : comps)
+        c.predDC = 0;
+    eobrun = 0;
+}
+
 void DecodeurHuitieme::DecodeBloc(int i, int bx, int by)
 {
     ComposanteDecodee &c = *courant.dans[i];
@@ -461,11 +305,11 @@ void DecodeurHuitieme::DecodeBloc(int i, int bx, int by)
 void DecodeurHuitieme::DecodeDC(ComposanteDecodee &c, std::int16_t *coefs, int table)
 {
     if (courant.ah == 0) {
-        const int s = Symbole(dc[table]);
+        const int s = donnees.Symbole(dc[table]);
         // Wraps rather than overflows on corrupt data.
-        c.predDC = int(unsigned(c.predDC) + unsigned(Recoit(s)));
+        c.predDC = int(unsigned(c.predDC) + unsigned(donnees.Recoit(s)));
         coefs[0] = std::int16_t(unsigned(c.predDC) << courant.al);
-    } else if (Bit()) {
+    } else if (donnees.Bit()) {
         coefs[0] = std::int16_t(coefs[0] | (1 << courant.al));
     }
 }
@@ -479,17 +323,17 @@ void DecodeurHuitieme::DecodeAC(std::int16_t *coefs, const TableHuffman &t)
         return;
     }
     for (int k = courant.ss; k <= courant.se; ++k) {
-        const int symbole = Symbole(t);
+        const int symbole = donnees.Symbole(t);
         const int r = symbole >> 4, s = symbole & 15;
         if (s) {
             k += r;
-            coefs[Naturel[k]] = std::int16_t(unsigned(Recoit(s)) << courant.al);
+            coefs[Naturel[k]] = std::int16_t(unsigned(donnees.Recoit(s)) << courant.al);
         } else if (r == 15) {
             k += 15;
         } else {
             eobrun = 1 << r;
             if (r)
-                eobrun += Bits(r);
+                eobrun += donnees.Bits(r);
             --eobrun;
             break;
         }
@@ -505,20 +349,20 @@ void DecodeurHuitieme::AffineAC(std::int16_t *coefs, const TableHuffman &t)
     int k = courant.ss;
     if (eobrun == 0) {
         for (; k <= se; ++k) {
-            const int symbole = Symbole(t);
+            const int symbole = donnees.Symbole(t);
             int r = symbole >> 4, s = symbole & 15;
             if (s) {
-                s = Bit() ? p1 : m1;
+                s = donnees.Bit() ? p1 : m1;
             } else if (r != 15) {
                 eobrun = 1 << r;
                 if (r)
-                    eobrun += Bits(r);
+                    eobrun += donnees.Bits(r);
                 break;
             }
             do {
                 std::int16_t &coef = coefs[Naturel[k]];
                 if (coef != 0) {
-                    if (Bit() && (coef & p1) == 0)
+                    if (donnees.Bit() && (coef & p1) == 0)
                         coef = std::int16_t(coef + (coef >= 0 ? p1 : m1));
                 } else if (--r < 0) {
                     break;
@@ -532,29 +376,11 @@ void DecodeurHuitieme::AffineAC(std::int16_t *coefs, const TableHuffman &t)
     if (eobrun > 0) {
         for (; k <= se; ++k) {
             std::int16_t &coef = coefs[Naturel[k]];
-            if (coef != 0 && Bit() && (coef & p1) == 0)
+            if (coef != 0 && donnees.Bit() && (coef & p1) == 0)
                 coef = std::int16_t(coef + (coef >= 0 ? p1 : m1));
         }
         --eobrun;
     }
-}
-
-// What is left of the data up to the next marker is padding. Restarts left
-// in the padding are skipped; one met within the data stays, for the file
-// to be refused.
-bool DecodeurHuitieme::TermineBalayage()
-{
-    acc = 0;
-    nBits = 0;
-    reels = 0;
-    if (marqueur < 0) {
-        do {
-            marqueur = p.MarqueurSuivant();
-            if (marqueur < 0)
-                return false;
-        } while (Marqueur::EstReprise(marqueur));
-    }
-    return true;
 }
 
 bool DecodeurHuitieme::LisSegment(int code, const std::vector<std::uint8_t> &contenu)
@@ -572,7 +398,7 @@ bool DecodeurHuitieme::LisSegment(int code, const std::vector<std::uint8_t> &con
         intervalle = contenu[0] << 8 | contenu[1];
         return true;
     case Marqueur::Balayage:
-        return DecodeBalayage(contenu) && !finPrematuree;
+        return DecodeBalayage(contenu) && !donnees.FinPrematuree();
     case Marqueur::Adobe:
         adobe = adobe || (contenu.size() >= 5 && std::memcmp(contenu.data(), "Adobe", 5) == 0);
         return true;
@@ -588,7 +414,7 @@ QImage DecodeurHuitieme::Decode()
         return {};
     std::vector<std::uint8_t> contenu;
     for (;;) {
-        const int code = ProchainMarqueur();
+        const int code = donnees.ProchainMarqueur();
         if (code == Marqueur::FinImage)
             break;
         if (code < 0 || (code >= Marqueur::Reprise0 && code <= Marqueur::DebutImage) || code == Marqueur::Temporaire)
