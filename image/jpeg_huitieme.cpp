@@ -19,10 +19,6 @@
 
 namespace {
 
-// A block whose DC alone makes its pixel keeps that one value, and only the
-// components whose blocks give 2 x 2 pixels (the colour of a 4:2:0 picture)
-// keep all their coefficients.
-
 // Zigzag order to natural order.
 const int Naturel[64 + 16] = {
     0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
@@ -55,6 +51,9 @@ struct BalayageEnCours
     int reste = 0;  // MCUs left in the restart interval
 };
 
+// Decodes the scans of a reduced file. A block whose DC alone makes its
+// pixel keeps that one value, and only the components whose blocks give
+// 2 x 2 pixels (the colour of a 4:2:0 picture) keep all their coefficients.
 class DecodeurHuitieme
 {
 public:
