@@ -8,8 +8,8 @@
 #include <QIODevice>
 #include <QImage>
 #include <QImageReader>
-#include <QString>
 
+#include "image/erreurs_image.h"
 #include "storage/erreurs.h"
 
 namespace {
@@ -21,8 +21,7 @@ namespace {
 
 [[noreturn]] void TropGrande(std::int64_t largeur, std::int64_t hauteur)
 {
-    throw ErreurFichier(
-            QStringLiteral("Picture too large to be shown: %1 x %2 pixels").arg(largeur).arg(hauteur).toStdString());
+    throw ErreurImageTropGrande(largeur, hauteur);
 }
 
 // A picture of 32-bit pixels within Qt's allocation limit, as Qt's readers
