@@ -13,6 +13,8 @@
 #include <QPalette>
 #include <QWidget>
 
+#include "image/couleurformat.h"
+
 class QLineEdit;
 class QToolButton;
 
@@ -164,10 +166,3 @@ protected:
 private:
     QImage image;
 };
-
-// The Qt colour of a colour value; system colours come from the palette.
-QColor CouleurQt(std::int32_t couleur);
-// The same, with the palette role whose colour stands for "no colour",
-// "default colour" and unknown system colours (Text in the one-argument form;
-// pass Base for a background).
-QColor CouleurQt(std::int32_t couleur, QPalette::ColorRole roleParDefaut);
