@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -5,12 +6,16 @@
 
 #include "app/demarrage.h"
 #include "app/erreur.h"
+#include "app/exportation.h"
 #include "storage/preferences.h"
 #include "ui/garde.h"
 #include "ui/tform1.h"
 
 int main(int argc, char *argv[])
 {
+    // An export asked on the command line runs without a window.
+    if (const std::optional<int> code = ExporteSelonArguments(argc, argv))
+        return *code;
     QApplication app(argc, argv);
     DefinisFichierProgramme(QCoreApplication::applicationFilePath().toStdString());
 

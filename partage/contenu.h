@@ -1,0 +1,52 @@
+#pragma once
+// What one entry of a narration shows, read as the show reads it, for the
+// exports: the picture, or the message in its place, the comment as text and
+// its format as drawn. No widget: it runs without a window.
+
+#include <cstdint>
+#include <string>
+
+#include <QColor>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// The comment's saved format, made what the viewer draws: an invalid size is
+// 12, sizes bounded to 1..1000 points, the style named letter case ignored,
+// colours as the colour boxes give them.
+struct FormatAffiche
+{
+    int taille = 12;  // points
+    bool gras = false;
+    bool italique = false;
+    QColor texte;
+    QColor fond;
+};
+
+struct ContenuEntree
+{
+    int position = 0;          // 1-based
+    std::string entree;        // the name as the narration holds it
+    QString nom;               // the same, decoded for display
+    bool manquante = false;    // no picture file: the comment is the viewer's message
+    QImage image;              // upright, sRGB, within the frame; null when none
+    QString message;           // the picture's error, drawn in its place; "" when none
+    QString commentaire;       // line breaks as '\n'
+    FormatAffiche format;
+};
+
+// Reads the entry `entree` at `position` of a narration whose working folder
+// is `dossier`, its picture decoded to fit `cadre` (never enlarged). Raises
+// nothing for the files it reads: a missing picture gives the viewer's three
+// lines as the comment in the default format, a picture that cannot be
+// decoded gives its message, a side file that cannot be read gives its
+// message as the comment.
+ContenuEntree LisContenuEntree(const std::string &dossier, const std::string &entree, int position,
+                               QSize cadre);
+
+// Stored bytes as the program shows them: UTF-8 when valid, else
+// Windows-1252; CR LF and lone CR become '\n'.
+QString TexteAffiche(const std::string &octets);
+
+// The text's first line that holds more than blanks, trimmed; "" when none.
+QString PremiereLigne(const QString &texte);
