@@ -25,6 +25,7 @@ tests=(
     python3  # writes the pictures of every pixel layout for the window tests
     attr acl  # setfattr, getfattr, setfacl: the storage tests' attributes and ACLs
     dpkg-dev file  # cpack -G DEB, which the README gives after the tests
+    chromium poppler-utils  # render the exported page and read the exported PDF
 )
 
 installe() {
@@ -56,7 +57,7 @@ case $role in
     installe "${programme[@]}" "${tests[@]}" libbenchmark-dev libvips-dev libjpeg-turbo-progs
     ;;
 --paquet)
-    installe "${programme[@]}" "${tests[@]}" xdg-utils libfile-mimeinfo-perl imagemagick
+    installe "${programme[@]}" "${tests[@]}" xdg-utils libfile-mimeinfo-perl imagemagick lintian
     ;;
 --windows)
     installe "${programme[@]}" "${tests[@]}" mingw-w64 wine64 wine

@@ -1,0 +1,309 @@
+// The exports as a user meets them: the program's command line writes them,
+// headless Chromium shows the page and steps through it with the keyboard,
+// poppler's tools read the PDF. Each check is skipped, saying why, where its
+// tool is not installed (scripts/setup.sh installs them).
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "outils_image.h"
+#include "outils_partage.h"
+
+namespace {
+
+struct Sortie
+{
+    int code = -1;
+    QByteArray sortie;
+    QByteArray erreurs;
+};
+
+Sortie Lance(const QString &programme, const QStringList &arguments, const QString &dossier = QString())
+{
+    QProcess processus;
+    if (!dossier.isEmpty())
+        processus.setWorkingDirectory(dossier);
+    processus.start(programme, arguments);
+    Sortie sortie;
+    if (!processus.waitForFinished(180000) || processus.exitStatus() != QProcess::NormalExit) {
+        processus.kill();
+        processus.waitForFinished();
+        return sortie;
+    }
+    sortie.code = processus.exitCode();
+    sortie.sortie = processus.readAllStandardOutput();
+    sortie.erreurs = processus.readAllStandardError();
+    return sortie;
+}
+
+// How many pixels of the rectangle are close to the colour.
+int Compte(const QImage &image, const QRect &zone, QColor couleur)
+{
+    int n = 0;
+    const QRect dans = zone & image.rect();
+    for (int y = dans.top(); y <= dans.bottom(); ++y) {
+        for (int x = dans.left(); x <= dans.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (qAbs(c.red() - couleur.red()) < 24 && qAbs(c.green() - couleur.green()) < 24
+                && qAbs(c.blue() - couleur.blue()) < 24)
+                ++n;
+        }
+    }
+    return n;
+}
+
+} // namespace
+
+class TstRendu : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase() { EffaceDossier(dossier.path()); }
+    void ligneDeCommande_data();
+    void ligneDeCommande();
+    void pageDansChromium_data();
+    void pageDansChromium();
+    void clavierDansChromium();
+    void pdfLuParPoppler();
+
+private:
+    // Runs Chromium on the page; false when it fails.
+    bool Chromium(const QStringList &arguments, Sortie &sortie);
+    QString Outil(const char *nom);
+
+    QTemporaryDir dossier;
+    QString narration;
+    QString page;
+    QString pdf;
+};
+
+QString TstRendu::Outil(const char *nom)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(nom));
+}
+
+void TstRendu::initTestCase()
+{
+    QVERIFY(dossier.isValid());
+    narration = EcrisFixture(dossier.filePath(QStringLiteral("narration")));
+    QVERIFY(!narration.isEmpty());
+    page = dossier.filePath(QStringLiteral("page web"));
+    pdf = dossier.filePath(QStringLiteral("récit.pdf"));
+    // From the narration's folder, with relative names, no display.
+    const QString ici = dossier.filePath(QStringLiteral("narration"));
+    qunsetenv("DISPLAY");
+    qunsetenv("WAYLAND_DISPLAY");
+    for (const auto &[option, cible] : {std::pair{"--exporter-web", page}, std::pair{"--exporter-pdf", pdf}}) {
+        const Sortie sortie = Lance(QStringLiteral(QUORVEL_PROGRAMME),
+                                    {QString::fromLatin1(option), cible, QStringLiteral("Voyage en mer.narration")}, ici);
+        QCOMPARE(sortie.code, 0);
+        QCOMPARE(sortie.erreurs, QByteArray());
+    }
+}
+
+void TstRendu::ligneDeCommande_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no such narration") << QStringList{QStringLiteral("--exporter-web"), QStringLiteral("sortie"),
+                                                      QStringLiteral("absente.narration")}
+                                       << QStringLiteral("Unable to open file \"absente.narration\"\n");
+    QTest::newRow("a user's folder") << QStringList{QStringLiteral("--exporter-web"), QStringLiteral("narration"),
+                                                    QStringLiteral("narration/Voyage en mer.narration")}
+                                     << QStringLiteral("Le dossier \"narration\" n'est pas vide et ne vient pas d'un "
+                                                       "export : il n'est pas remplacé.\n");
+    QTest::newRow("a user's file") << QStringList{QStringLiteral("--exporter-pdf"), QStringLiteral("narration/casse.jpg"),
+                                                  QStringLiteral("narration/Voyage en mer.narration")}
+                                   << QStringLiteral("Le fichier \"narration/casse.jpg\" existe et ne vient pas d'un "
+                                                     "export : il n'est pas remplacé.\n");
+    QTest::newRow("missing argument") << QStringList{QStringLiteral("--exporter-pdf"), QStringLiteral("x.pdf")}
+                                      << QStringLiteral("Usage : Quorvel --exporter-pdf FICHIER.pdf N.narration\n");
+}
+
+// A refused or failed export says why on the error output and exits with 1,
+// leaving the files as they were; an earlier export is replaced.
+void TstRendu::ligneDeCommande()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const QByteArray casse = LisOctets(dossier.filePath(QStringLiteral("narration/casse.jpg")));
+    const QStringList avant = QDir(dossier.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const Sortie sortie = Lance(QStringLiteral(QUORVEL_PROGRAMME), arguments, dossier.path());
+    QCOMPARE(sortie.code, 1);
+    QCOMPARE(QString::fromUtf8(sortie.erreurs), message);
+    QCOMPARE(LisOctets(dossier.filePath(QStringLiteral("narration/casse.jpg"))), casse);
+    QCOMPARE(QDir(dossier.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), avant);
+
+    const Sortie encore = Lance(QStringLiteral(QUORVEL_PROGRAMME),
+                                {QStringLiteral("--exporter-web"), page, narration});
+    QCOMPARE(encore.code, 0);
+}
+
+bool TstRendu::Chromium(const QStringList &arguments, Sortie &sortie)
+{
+    const QString chromium = Outil("chromium");
+    if (chromium.isEmpty())
+        return false;
+    QTemporaryDir profil;
+    sortie = Lance(chromium, QStringList{QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
+                                         QStringLiteral("--disable-gpu"), QStringLiteral("--disable-quic"),
+                                         QStringLiteral("--no-first-run"),
+                                         QStringLiteral("--disable-background-networking"),
+                                         QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+                                         QStringLiteral("--hide-scrollbars"), QStringLiteral("--force-device-scale-factor=1"),
+                                         QStringLiteral("--user-data-dir=") + profil.path()}
+                                 + arguments);
+    return true;
+}
+
+void TstRendu::pageDansChromium_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QColor>("gauche");       // the picture's left part, or none
+    QTest::addColumn<QColor>("droite");       // its right part
+    QTest::addColumn<QColor>("fond");         // the comment's background
+    QTest::addColumn<QColor>("texte");        // its text
+    QTest::addColumn<QRect>("zone");          // where the comment is
+    // A wide window: the comment's column takes the right three tenths;
+    // without a picture, the comment has the whole view.
+    const QRect colonne(850, 60, 340, 730);
+    QTest::newRow("1, red | blue, red on yellow") << 1 << QColor(220, 20, 20) << QColor(20, 40, 220)
+                                                  << QColor(255, 255, 0) << QColor(255, 0, 0) << colonne;
+    QTest::newRow("3, missing, black on silver") << 3 << QColor() << QColor() << QColor(192, 192, 192)
+                                                 << QColor(0, 0, 0) << QRect(0, 60, 1200, 730);
+    QTest::newRow("5, red, white on navy") << 5 << QColor(255, 0, 0) << QColor(255, 0, 0) << QColor(0, 0, 128)
+                                           << QColor(255, 255, 255) << colonne;
+}
+
+// The entry a link names is the one shown: the picture fitted to the window
+// on the left, the comment's column on the right in its colours.
+void TstRendu::pageDansChromium()
+{
+    QFETCH(int, position);
+    QFETCH(QColor, gauche);
+    QFETCH(QColor, droite);
+    QFETCH(QColor, fond);
+    QFETCH(QColor, texte);
+    QFETCH(QRect, zone);
+    const QString capture = dossier.filePath(QStringLiteral("vue%1.png").arg(position));
+    Sortie sortie;
+    const QString adresse = QUrl::fromLocalFile(page + QStringLiteral("/index.html")).toString()
+                            + QStringLiteral("#%1").arg(position);
+    if (!Chromium({QStringLiteral("--window-size=1200,800"), QStringLiteral("--screenshot=") + capture, adresse},
+                  sortie))
+        QSKIP("chromium is not installed (scripts/setup.sh installs it): the page is not rendered");
+    const QImage image(capture);
+    QVERIFY2(!image.isNull(), sortie.erreurs.constData());
+    QCOMPARE(image.size(), QSize(1200, 800));
+    QVERIFY(Compte(image, zone, fond) > zone.width() * zone.height() / 2);
+    QVERIFY(Compte(image, zone, texte) > 20);
+    if (gauche.isValid()) {
+        // Picture 1 (2:1) fills the width left of the column, picture 5 (4:3)
+        // the height below the titles.
+        QVERIFY(ProcheDe(image.pixelColor(position == 1 ? 100 : 300, 420), gauche));
+        QVERIFY(ProcheDe(image.pixelColor(position == 1 ? 740 : 540, 420), droite));
+    }
+}
+
+// The keys step through the entries as the show's do; a key with Ctrl is
+// left to the browser. Each key is sent once the previous step is shown.
+void TstRendu::clavierDansChromium()
+{
+    QString html = QString::fromUtf8(LisOctets(page + QStringLiteral("/index.html")));
+    html.replace(QStringLiteral("</body>"), QStringLiteral(R"(<script>
+(function () {
+  var touches = [{key: 'End'}, {key: 'ArrowLeft'}, {key: 'PageUp'}, {key: 'Home'}, {key: ' '},
+    {key: 'ArrowRight'}, {key: 'PageDown'}, {key: ' ', shiftKey: true}, {key: 'ArrowDown'}, {key: 'ArrowUp'},
+    {key: 'End', ctrlKey: true}, {key: 'Home'}, {key: 'ArrowLeft'}];
+  var trace = [], i = 0;
+  function suivante() {
+    trace.push(document.querySelector('.vue.active').id + ':' + document.title);
+    if (i === touches.length) { document.body.setAttribute('data-trace', trace.join('|')); return; }
+    var t = touches[i++];
+    t.bubbles = true;
+    t.cancelable = true;
+    document.body.dispatchEvent(new KeyboardEvent('keydown', t));
+    setTimeout(suivante, 100);
+  }
+  setTimeout(suivante, 100);
+})();
+</script>
+</body>)"));
+    const QString essai = page + QStringLiteral("/essai-clavier.html");
+    EcrisOctets(essai, html.toUtf8());
+    Sortie sortie;
+    const bool lance = Chromium({QStringLiteral("--virtual-time-budget=20000"), QStringLiteral("--dump-dom"),
+                                 QUrl::fromLocalFile(essai).toString()},
+                                sortie);
+    QFile::remove(essai);
+    if (!lance)
+        QSKIP("chromium is not installed (scripts/setup.sh installs it): the keys are not tried");
+    const QRegularExpressionMatch trace =
+        QRegularExpression(QStringLiteral("data-trace=\"([^\"]*)\"")).match(QString::fromUtf8(sortie.sortie));
+    QVERIFY2(trace.hasMatch(), sortie.erreurs.constData());
+    QStringList positions;
+    for (const QString &pas : trace.captured(1).split(QLatin1Char('|')))
+        positions << pas.section(QLatin1Char(':'), 0, 0);
+    QCOMPARE(positions.join(QLatin1Char(',')), QStringLiteral("1,5,4,3,1,2,3,4,3,4,3,3,1,1"));
+    // The view's title is the entry's name.
+    QVERIFY(trace.captured(1).startsWith(QStringLiteral("1:vue un.png – Voyage en mer|5:été rouge.png – Voyage en mer|")));
+}
+
+// A page per entry, A4 landscape, the title, the comments as text with
+// their accents, every font embedded, the picture on its page.
+void TstRendu::pdfLuParPoppler()
+{
+    if (Outil("pdftoppm").isEmpty() || Outil("pdftotext").isEmpty() || Outil("pdffonts").isEmpty()
+        || Outil("pdfinfo").isEmpty())
+        QSKIP("poppler-utils is not installed (scripts/setup.sh installs it): the PDF is not read");
+    const Sortie info = Lance(Outil("pdfinfo"), {pdf});
+    QCOMPARE(info.code, 0);
+    const QString infos = QString::fromUtf8(info.sortie);
+    QVERIFY(infos.contains(QRegularExpression(QStringLiteral("^Title: +Voyage en mer$"),
+                                              QRegularExpression::MultilineOption)));
+    QVERIFY(infos.contains(QRegularExpression(QStringLiteral("^Pages: +5$"), QRegularExpression::MultilineOption)));
+    QVERIFY(infos.contains(QRegularExpression(QStringLiteral("^Page size: +842 x 595 pts \\(A4\\)$"),
+                                              QRegularExpression::MultilineOption)));
+
+    const Sortie texte = Lance(Outil("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    QCOMPARE(texte.code, 0);
+    // Ligatures as the text layer gives them ("fi" as one character).
+    const QString lu = QString::fromUtf8(texte.sortie).replace(QChar(0xFB01), QLatin1String("fi"));
+    for (const char *attendu : {"Café crème à l'aube", "<b>100 % & \"rien\"</b>", "Été «à la mer»", "sur deux lignes",
+                                "Manque le fichier de l'image", "Unable to read image data.", "Le commentaire reste.",
+                                "Rouge vif"})
+        QVERIFY2(lu.contains(QString::fromUtf8(attendu)), attendu);
+
+    const Sortie polices = Lance(Outil("pdffonts"), {pdf});
+    QCOMPARE(polices.code, 0);
+    const QStringList lignes = QString::fromUtf8(polices.sortie).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    QVERIFY(!lignes.isEmpty());
+    for (const QString &ligne : lignes) {
+        // name, type words, encoding, then emb sub uni: "emb" is the third from the end.
+        const QStringList champs = ligne.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QVERIFY2(champs.size() >= 6 && champs.at(champs.size() - 5) == QLatin1String("yes"), qPrintable(ligne));
+    }
+
+    const QString racine = dossier.filePath(QStringLiteral("page"));
+    const Sortie rendu = Lance(Outil("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("36"), QStringLiteral("-f"),
+                                                   QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                                   QStringLiteral("-png"), pdf, racine});
+    QCOMPARE(rendu.code, 0);
+    const QImage page1(racine + QStringLiteral("-1.png"));
+    QVERIFY(!page1.isNull());
+    // 421 x 298 at 36 dpi: the picture across the width above the comment's band.
+    QVERIFY(Compte(page1, QRect(40, 30, 120, 80), QColor(220, 20, 20)) > 120 * 80 * 9 / 10);
+    QVERIFY(Compte(page1, QRect(260, 30, 120, 80), QColor(20, 40, 220)) > 120 * 80 * 9 / 10);
+    QVERIFY(Compte(page1, QRect(0, 250, 421, 48), QColor(255, 255, 0)) > 1000);
+}
+
+QTEST_MAIN(TstRendu)
+#include "tst_rendu.moc"
