@@ -1,24 +1,17 @@
 #include "partage/contenu.h"
 
-#include <algorithm>
 #include <exception>
-#include <optional>
 
 #include <QColorSpace>
 #include <QPalette>
 
 #include "storage/commentaire.h"
 #include "storage/encodage.h"
-#include "storage/entiers.h"
-#include "storage/fichiers.h"
-#include "storage/narration.h"
 #include "image/chargement.h"
 #include "image/couleurs.h"
+#include "image/entree.h"
 
 namespace {
-
-constexpr int PlusPetiteTaille = 1;
-constexpr int PlusGrandeTaille = 1000;
 
 // An error's message as the error dialog words it: with a full stop.
 QString PhraseErreur(const char *quoi)
@@ -32,8 +25,7 @@ QString PhraseErreur(const char *quoi)
 FormatAffiche FormatDessine(const FormatCommentaire &format)
 {
     FormatAffiche affiche;
-    const std::int32_t taille = EntierTexte(format.taille).value_or(12);
-    affiche.taille = std::clamp<std::int32_t>(taille, PlusPetiteTaille, PlusGrandeTaille);
+    affiche.taille = TailleDessinee(TailleFormat(format.taille));
     const int style = IndexStyle(format.style);
     affiche.gras = style == 1 || style == 3;
     affiche.italique = style == 2 || style == 3;
@@ -72,33 +64,30 @@ QString PremiereLigne(const QString &texte)
     return {};
 }
 
-ContenuEntree LisContenuEntree(const std::string &dossier, const std::string &entree, int position,
+ContenuEntree LisContenuEntree(const IndexNarration &narration, const std::string &dossier, int position,
                                QSize cadre)
 {
+    const EntreeAffichee entree = DecritEntree(narration, dossier, position);
     ContenuEntree contenu;
     contenu.position = position;
-    contenu.entree = entree;
-    contenu.nom = TexteAffiche(entree);
-    const std::string chemin = CheminImage(dossier, entree);
-    FormatCommentaire format;
-    if (!FileExistsUTF8(chemin)) {
-        // The viewer's three lines, in the default format.
+    contenu.nom = entree.nom;
+    if (!entree.existe) {
         contenu.manquante = true;
-        contenu.commentaire = TexteAffiche("Manque le fichier de l'image\r\n\"" + chemin
-                                           + "\".\r\nModifier la narration ou ajouter le fichier de l'image.\r\n");
-        contenu.format = FormatDessine(format);
+        contenu.commentaire = TexteAffiche(LignesImageManquante(entree.chemin));
+        contenu.format = FormatDessine(FormatCommentaire());
         return contenu;
     }
     try {
         IdentiteFichier identite;
-        contenu.image = EnSrgb(ChargeImageAffichee(chemin, identite, cadre));
+        contenu.image = EnSrgb(ChargeImageAffichee(entree.chemin, identite, cadre));
     } catch (const std::exception &e) {
-        contenu.message = PhraseErreur(e.what()) + QStringLiteral("\n\"") + TexteAffiche(chemin) + QLatin1Char('"');
+        contenu.message =
+            PhraseErreur(e.what()) + QStringLiteral("\n\"") + NomAffiche(entree.chemin) + QLatin1Char('"');
     }
+    FormatCommentaire format;
     try {
-        if (const std::optional<FormatCommentaire> lu = LisFormat(chemin))
-            format = *lu;
-        contenu.commentaire = TexteAffiche(LisCommentaire(chemin).value_or(std::string()));
+        format = LisFormatEntree(entree.chemin);
+        contenu.commentaire = TexteAffiche(LisCommentaireEntree(entree.chemin));
     } catch (const std::exception &e) {
         format = FormatCommentaire();
         contenu.commentaire = PhraseErreur(e.what());

@@ -1,7 +1,8 @@
 #pragma once
-// What one entry of a narration shows, read as the show reads it, for the
-// exports: the picture, or the message in its place, the comment as text and
-// its format as drawn. No widget: it runs without a window.
+// What one entry of a narration shows in an export, read through the entry
+// model as the viewer and the show read it: the picture, or the message in
+// its place, the comment as text and its format as drawn. No widget: it runs
+// without a window.
 
 #include <cstdint>
 #include <string>
@@ -10,6 +11,8 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+
+class IndexNarration;
 
 // The comment's saved format, made what the viewer draws: an invalid size is
 // 12, sizes bounded to 1..1000 points, the style named letter case ignored,
@@ -26,8 +29,7 @@ struct FormatAffiche
 struct ContenuEntree
 {
     int position = 0;          // 1-based
-    std::string entree;        // the name as the narration holds it
-    QString nom;               // the same, decoded for display
+    QString nom;               // the entry as the list editor shows it
     bool manquante = false;    // no picture file: the comment is the viewer's message
     QImage image;              // upright, sRGB, within the frame; null when none
     QString message;           // the picture's error, drawn in its place; "" when none
@@ -35,13 +37,13 @@ struct ContenuEntree
     FormatAffiche format;
 };
 
-// Reads the entry `entree` at `position` of a narration whose working folder
-// is `dossier`, its picture decoded to fit `cadre` (never enlarged). Raises
+// Reads the entry at `position` of the narration, whose working folder is
+// `dossier`, its picture decoded to fit `cadre` (never enlarged). Raises
 // nothing for the files it reads: a missing picture gives the viewer's three
 // lines as the comment in the default format, a picture that cannot be
 // decoded gives its message, a side file that cannot be read gives its
 // message as the comment.
-ContenuEntree LisContenuEntree(const std::string &dossier, const std::string &entree, int position,
+ContenuEntree LisContenuEntree(const IndexNarration &narration, const std::string &dossier, int position,
                                QSize cadre);
 
 // Stored bytes as the program shows them: UTF-8 when valid, else

@@ -139,7 +139,7 @@ void ExportePdf(const SourceExport &source, const std::string &cible, Remplaceme
     const std::function<bool()> annule = suivi.annule ? suivi.annule : [] { return false; };
     const int fils = std::max(1, QThread::idealThreadCount());
     const std::function<ContenuEntree(int)> prepare = [&](int i) {
-        return LisContenuEntree(source.dossier, narration.Entree(i + 1), i + 1, QSize(CoteExport, CoteExport));
+        return LisContenuEntree(narration, source.dossier, i + 1, QSize(CoteExport, CoteExport));
     };
     const std::function<void(int, ContenuEntree &)> consomme = [&](int i, ContenuEntree &contenu) {
         if (i > 0 && !ecrivain.newPage())

@@ -97,7 +97,7 @@ VueWeb PrepareVue(const IndexNarration &narration, const std::string &dossier, c
                   int position, int chiffres)
 {
     VueWeb vue;
-    vue.contenu = LisContenuEntree(dossier, narration.Entree(position), position, QSize(CoteExport, CoteExport));
+    vue.contenu = LisContenuEntree(narration, dossier, position, QSize(CoteExport, CoteExport));
     QImage image = std::move(vue.contenu.image);
     vue.contenu.image = QImage();
     if (image.isNull())
