@@ -432,6 +432,17 @@ void TForm1::CreeOngletFichier()
                              422, 480, 216, 23);
     ButtonEnregistrerNarration = Bouton(cadre, "ButtonEnregistrerNarration", 422, 512, 216, 25,
                                         QStringLiteral("Enregistrer la narration"));
+    // The exports, between the two steps of a new narration, where the
+    // column is free. Out of the Tab order, as "Présenter" is: the File
+    // tab's keyboard order stays the one its users know.
+    LabelPartager = Etiquette(cadre, "LabelPartager", 422, 232, QStringLiteral("Partager la narration :"));
+    ButtonExporterWeb = Bouton(cadre, "ButtonExporterWeb", 422, 256, 216, 25, QStringLiteral("Exporter en page web"));
+    ButtonExporterPdf = Bouton(cadre, "ButtonExporterPdf", 422, 288, 216, 25, QStringLiteral("Exporter en PDF"));
+    for (QPushButton *bouton : {ButtonExporterWeb, ButtonExporterPdf})
+        bouton->setFocusPolicy(Qt::ClickFocus);
+    ButtonExporterWeb->setToolTip(
+        QStringLiteral("Écrire la narration dans un nouveau dossier : une page index.html et ses images"));
+    ButtonExporterPdf->setToolTip(QStringLiteral("Écrire la narration dans un fichier PDF, une page par image"));
 }
 
 void TForm1::CreeOngletNarration()
@@ -541,6 +552,8 @@ void TForm1::ConnecteOngletFichier()
     connect(ButtonAjouter, &QPushButton::clicked, this, garde(&TForm1::ButtonAjouterClick));
     connect(ButtonEnregistrerNarration, &QPushButton::clicked, this,
             garde(&TForm1::ButtonEnregistrerNarrationClick));
+    connect(ButtonExporterWeb, &QPushButton::clicked, this, garde(&TForm1::ButtonExporterWebClick));
+    connect(ButtonExporterPdf, &QPushButton::clicked, this, garde(&TForm1::ButtonExporterPdfClick));
 }
 
 void TForm1::ConnecteOngletNarration()

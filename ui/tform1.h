@@ -106,6 +106,13 @@ public:
     // Shows the narration full screen from the entry at NarrationPos (the
     // nearest entry when it designates none); nothing without entries.
     void ButtonPresenterClick();
+    // Share the list editor's narration, read in the working folder, as a
+    // static web page (a new folder) or a PDF: the target is asked for, an
+    // existing one is replaced only once the user agrees (a folder only when
+    // it is an earlier export or empty), and a progress dialog shows the
+    // entry being written with a cancel that leaves nothing behind.
+    void ButtonExporterWebClick();
+    void ButtonExporterPdfClick();
 
     QPushButton *ButtonFin = nullptr;
     QPushButton *ButtonDebut = nullptr;
@@ -160,6 +167,16 @@ public:
     QWidget *TSFichier = nullptr;
     // "Présenter": the full-screen show, in room the layout leaves free.
     QPushButton *ButtonPresenter = nullptr;
+    // The exports, in room the File tab leaves free.
+    QLabel *LabelPartager = nullptr;
+    QPushButton *ButtonExporterWeb = nullptr;
+    QPushButton *ButtonExporterPdf = nullptr;
+    // Seams for the exports' modal dialogs: given a proposed path, the
+    // chosen folder or PDF file, "" when the user cancels; given the question,
+    // whether the user agrees to replace what is there.
+    std::function<QString(const QString &proposition)> ChoisisCibleWeb;
+    std::function<QString(const QString &proposition)> ChoisisCiblePdf;
+    std::function<bool(const QString &question)> ConfirmeRemplacement;
 
     // EditFontSize's Tag: the last accepted font size.
     std::int32_t TagFontSize = 12;
@@ -246,6 +263,11 @@ private:
     // Back from the show at `position`: the window shows it as "Suivant"
     // would have.
     void FinPresentation(int position);
+    // The export of either kind, as the two buttons run it.
+    void ExporteNarration(bool web);
+    // The name the export is titled with: the narration file opened, when it
+    // lies in the working folder, else the name given for a save.
+    QString TitreExport() const;
 
     // Decodes the neighbours of the entry shown in the background; a child
     // of the window, made at the first entry shown (or picture handed over).
