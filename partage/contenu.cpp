@@ -2,13 +2,12 @@
 
 #include <exception>
 
-#include <QColorSpace>
 #include <QPalette>
 
 #include "storage/commentaire.h"
 #include "storage/encodage.h"
 #include "image/chargement.h"
-#include "image/couleurs.h"
+#include "image/couleurformat.h"
 #include "image/entree.h"
 
 namespace {
@@ -32,16 +31,6 @@ FormatAffiche FormatDessine(const FormatCommentaire &format)
     affiche.texte = CouleurQt(format.police, QPalette::Text);
     affiche.fond = CouleurQt(format.fond, QPalette::Base);
     return affiche;
-}
-
-// A picture with an embedded profile other than sRGB is converted, so that
-// a browser or a PDF reader that ignores profiles still shows its colours.
-QImage EnSrgb(QImage image)
-{
-    const QColorSpace espace = image.colorSpace();
-    if (espace.isValid() && espace != QColorSpace(QColorSpace::SRgb))
-        image.convertToColorSpace(QColorSpace::SRgb);
-    return image;
 }
 
 } // namespace
@@ -79,7 +68,8 @@ ContenuEntree LisContenuEntree(const IndexNarration &narration, const std::strin
     }
     try {
         IdentiteFichier identite;
-        contenu.image = EnSrgb(ChargeImageAffichee(entree.chemin, identite, cadre));
+        // Upright and in sRGB, as the picture layer gives every picture.
+        contenu.image = ChargeImageAffichee(entree.chemin, identite, cadre);
     } catch (const std::exception &e) {
         contenu.message =
             PhraseErreur(e.what()) + QStringLiteral("\n\"") + NomAffiche(entree.chemin) + QLatin1Char('"');
