@@ -125,7 +125,7 @@ void TestPartage::exporteDepuisLaFenetre()
 
     Clique(web ? "ButtonExporterWeb" : "ButtonExporterPdf");
     QCOMPARE(questions, question.isEmpty() ? QStringList() : QStringList{question.arg(cible)});
-    QCOMPARE(erreurs, erreur.isEmpty() ? QStringList() : QStringList{erreur.arg(cible)});
+    QCOMPARE(PrendsErreurs(), erreur.isEmpty() ? QStringList() : QStringList{erreur.arg(cible)});
     const EtatCible etat = web ? ExamineCibleWeb(cible.toStdString()) : ExamineCiblePdf(cible.toStdString());
     if (remplace) {
         QCOMPARE(etat, EtatCible::ExportPrecedent);
@@ -165,7 +165,7 @@ void TestPartage::annulationSansReste()
     });
     Clique("ButtonExporterWeb");
     QVERIFY(vu);
-    QCOMPARE(erreurs, QStringList());
+    QCOMPARE(PrendsErreurs(), QStringList());
     QVERIFY(!QFileInfo::exists(cible));
     QCOMPARE(QDir(Dossier()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              (QStringList{QStringLiteral("bleu.jpg"), QStringLiteral("grande.png"), QStringLiteral("rouge.png")}));
