@@ -11,7 +11,7 @@ scripts/setup.sh --fuzz
 duree=${1:-30}
 [ $# -gt 0 ] && shift
 cibles=("$@")
-[ ${#cibles[@]} -eq 0 ] && cibles=(fuzz_esd fuzz_entiers fuzz_commentaire fuzz_narration fuzz_masque fuzz_image fuzz_huitieme)
+[ ${#cibles[@]} -eq 0 ] && cibles=(fuzz_esd fuzz_entiers fuzz_commentaire fuzz_narration fuzz_masque fuzz_image fuzz_huitieme fuzz_bmp)
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_FUZZ=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
