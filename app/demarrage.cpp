@@ -3,6 +3,7 @@
 #include <utility>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -76,7 +77,7 @@ private:
 // The picture the open of this narration shows first, found as the open
 // finds it: entry 1 of the file's text, in the file's folder. Any failure
 // gives a null image; the open then meets it again and reports it.
-ImageAvance DecodeImageAvance(const std::string &fichier)
+ImageAvance DecodeImageAvance(const std::string &fichier, QSize cadre)
 {
     ImageAvance avance;
     try {
@@ -87,7 +88,7 @@ ImageAvance DecodeImageAvance(const std::string &fichier)
         // Only plain files: a named pipe could block the decode, and the
         // window waits for it.
         if (QFileInfo(QString::fromStdString(avance.chemin)).isFile())
-            avance.image = ChargeImageAffichee(avance.chemin, avance.identite);
+            avance.image = ChargeImageAffichee(avance.chemin, avance.identite, cadre);
     } catch (...) {
         avance.image = QImage();
     }
@@ -106,6 +107,9 @@ std::unique_ptr<QTranslator> ChargeTraductionsQt()
 
 Demarrage::Demarrage(const std::vector<std::string> &arguments)
     : narration(arguments.size() == 2 ? arguments[1] : std::string()),
+      cadreImage(TailleAppareil(QSize(LargeurImage, HauteurImage),
+                                QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio()
+                                                                 : 1.0)),
       icone(promesseIcone.get_future()),
       travail(std::async(std::launch::async, &Demarrage::Prepare, this))
 {
@@ -138,7 +142,7 @@ std::unique_ptr<QTranslator> Demarrage::Prepare()
     // The open runs right after the first frame and waits for this picture;
     // the translations are needed only by a dialog, which comes later.
     if (!narration.empty())
-        promesseImage.set_value(DecodeImageAvance(narration));
+        promesseImage.set_value(DecodeImageAvance(narration, cadreImage));
     try {
         std::unique_ptr<QTranslator> fait = ChargeTraductionsQt();
         if (fait)

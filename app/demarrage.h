@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QSize>
 #include <QTranslator>
 
 #include "ui/tform1.h"
@@ -49,6 +50,8 @@ private:
 
     // The narration whose first picture is decoded ahead; empty for none.
     std::string narration;
+    // The image area in the device pixels of the screen the window opens on.
+    QSize cadreImage;
     std::promise<QList<QImage>> promesseIcone;
     std::future<QList<QImage>> icone;
     std::promise<ImageAvance> promesseImage;

@@ -344,6 +344,13 @@ QSize TailleAffichee(QSize taille, QSize cadre)
     return QSize(int(largeur), int(hauteur));
 }
 
+QSize TailleAppareil(QSize logique, qreal ratio)
+{
+    if (!(ratio > 1))
+        return logique;
+    return QSize(int(logique.width() * ratio), int(logique.height() * ratio));
+}
+
 bool IdentiteFichier::operator==(const IdentiteFichier &autre) const
 {
     return appareil == autre.appareil && numero == autre.numero && taille == autre.taille

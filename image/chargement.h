@@ -16,6 +16,12 @@ QSize TailleAffichee(QSize taille);
 // The same rule for a frame of another size (the full-screen show's).
 QSize TailleAffichee(QSize taille, QSize cadre);
 
+// A frame of `logique` pixels in the device pixels of a screen of that
+// ratio, rounded down so the picture never spills out of it: pictures are
+// decoded for it and drawn with that ratio, as sharp as the text beside
+// them. The frame itself where the ratio is 1 or less.
+QSize TailleAppareil(QSize logique, qreal ratio);
+
 // Loads the picture chosen by the lower-cased extension, at the size it will
 // be drawn, in 32-bit colour (premultiplied when it has transparency).
 // Throws ErreurFichier "Unable to open file ...", "Unknown picture

@@ -156,7 +156,9 @@ class TImage : public QWidget
 public:
     explicit TImage(QWidget *parent);
 
-    void SetPicture(const QImage &image);  // drawn at its own size
+    // Drawn at its own size in device pixels: its device pixel ratio gives
+    // the logical size.
+    void SetPicture(const QImage &image);
     void Clear();
     const QImage &Picture() const { return image; }
 

@@ -104,7 +104,9 @@ void TForm1::ChargeUneImage()
     Prechargement &decodeur = Decodeur();
     decodeur.Suis(entree.voisinage);
     if (entree.existe) {
-        Image1->SetPicture(decodeur.Charge(entree.chemin));
+        QImage image = decodeur.Charge(entree.chemin);
+        image.setDevicePixelRatio(ratioDecodeur);
+        Image1->SetPicture(image);
         MontreNomEntree(entree.nom);
         ChargeFormat(entree.cotes);
         AppliqueFormat();
@@ -118,8 +120,17 @@ void TForm1::ChargeUneImage()
 
 Prechargement &TForm1::Decodeur()
 {
-    if (!prechargement)
-        prechargement = new Prechargement(this);
+    // Pictures are decoded at the device pixels of the screen the pane is
+    // on; on a screen of another density they decode anew for it.
+    const qreal ratio = Image1->devicePixelRatioF();
+    if (prechargement && ratio != ratioDecodeur) {
+        delete prechargement;
+        prechargement = nullptr;
+    }
+    if (!prechargement) {
+        prechargement = new Prechargement(this, TailleAppareil(QSize(LargeurImage, HauteurImage), ratio));
+        ratioDecodeur = ratio;
+    }
     return *prechargement;
 }
 

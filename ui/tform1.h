@@ -272,6 +272,7 @@ private:
     // Decodes the neighbours of the entry shown in the background; a child
     // of the window, made at the first entry shown (or picture handed over).
     Prechargement *prechargement = nullptr;
+    qreal ratioDecodeur = 1;  // the device pixel ratio its pictures are decoded for
     // The list editor's text as last read, the editor's version it was read
     // at, and a number that changes only when the bytes read differ.
     mutable std::shared_ptr<const IndexNarration> narrationLue;
