@@ -10,9 +10,9 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QGuiApplication>
 #include <QImage>
 
+#include "application.h"
 #include "commun.h"
 #include "image/bmp.h"
 #include "storage/erreurs.h"
@@ -56,13 +56,6 @@ bool PbmEspace(const QByteArray &o)
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication application(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *donnees, std::size_t taille)
 {

@@ -9,10 +9,10 @@
 #include <stdexcept>
 #include <string>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 
+#include "application.h"
 #include "commun.h"
 #include "image/chargement.h"
 
@@ -21,13 +21,6 @@ namespace {
 const char *const Extensions[] = {"jpg", "png", "bmp", "ppm", "pgm", "pbm", "xpm", "ico", "cur", "icns"};
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication application(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *donnees, std::size_t taille)
 {

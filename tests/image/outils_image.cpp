@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "image/chargement.h"
+#include "image/prechargement.h"
 
 const QByteArray ImagePpm("P6\n2 1\n255\n\xff\x00\x00\x00\x00\xff", 17);
 
@@ -103,4 +104,25 @@ bool ProcheDe(QColor pixel, QColor attendue)
 {
     return qAbs(pixel.red() - attendue.red()) < 40 && qAbs(pixel.green() - attendue.green()) < 40
            && qAbs(pixel.blue() - attendue.blue()) < 40;
+}
+
+Leurre::Leurre(Prechargement &pre, const std::string &chemin) : pre(&pre), chemin(chemin)
+{
+    pre.DefinisDebutDeDecodage([this](const std::string &decode) {
+        if (decode != this->chemin)
+            return;
+        commence.release();
+        libere.acquire();
+    });
+    pre.Precharge({chemin});
+}
+
+void Leurre::Lache()
+{
+    if (!pre)
+        return;
+    pre->DefinisDebutDeDecodage({});
+    libere.release();
+    pre->AttendsInactif();
+    pre = nullptr;
 }

@@ -9,8 +9,11 @@
 #include <QColor>
 #include <QImage>
 #include <QMetaType>
+#include <QSemaphore>
 #include <QSize>
 #include <QString>
+
+class Prechargement;
 
 // A 2 x 1 binary PPM written byte by byte, as another program would.
 extern const QByteArray ImagePpm;
@@ -55,3 +58,25 @@ void EcrisIllisible(const QString &chemin, Illisible sorte, const QByteArray &oc
 
 // Close enough to survive JPEG and scaling.
 bool ProcheDe(QColor pixel, QColor attendue);
+
+// Keeps the decoder's worker busy on a picture that is not in the narration,
+// as a decode the user does not wait for, so that the next steps come before
+// the background is done and what they queue stays queued to be seen.
+class Leurre
+{
+public:
+    Leurre(Prechargement &pre, const std::string &chemin);
+    ~Leurre() { Lache(); }
+    Leurre(const Leurre &) = delete;
+    Leurre &operator=(const Leurre &) = delete;
+
+    // Whether the worker is now held on it.
+    bool Tient() { return commence.tryAcquire(1, 30000); }
+    // Lets the worker go and waits until it has done what is queued.
+    void Lache();
+
+private:
+    Prechargement *pre;
+    const std::string chemin;
+    QSemaphore commence, libere;
+};

@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,43 +24,6 @@
 #include "outils_image.h"
 
 namespace {
-
-// Keeps the decoder's worker busy on a picture that is not in the narration,
-// as a decode the user does not wait for, so that the next steps come before
-// the background is done and what they queue stays queued to be seen.
-class Leurre
-{
-public:
-    Leurre(Prechargement &pre, const std::string &chemin) : pre(&pre), chemin(chemin)
-    {
-        pre.DefinisDebutDeDecodage([this](const std::string &decode) {
-            if (decode != this->chemin)
-                return;
-            commence.release();
-            libere.acquire();
-        });
-        pre.Precharge({chemin});
-    }
-    ~Leurre() { Lache(); }
-
-    // Whether the worker is now held on it.
-    bool Tient() { return commence.tryAcquire(1, 30000); }
-    // Lets the worker go and waits until it has done what is queued.
-    void Lache()
-    {
-        if (!pre)
-            return;
-        pre->DefinisDebutDeDecodage({});
-        libere.release();
-        pre->AttendsInactif();
-        pre = nullptr;
-    }
-
-private:
-    Prechargement *pre;
-    const std::string chemin;
-    QSemaphore commence, libere;
-};
 
 // One row of what a step leaves: the decodes queued in the worker's order,
 // and the pictures held decoded.

@@ -65,47 +65,6 @@ Q_DECLARE_METATYPE(Changement)
 Q_DECLARE_METATYPE(Affichage)
 Q_DECLARE_METATYPE(Edition)
 
-namespace {
-
-// Keeps the window's worker busy on a picture that is not in the narration,
-// as a decode the user does not wait for, so that the next steps come before
-// the background is done and what they queue stays queued to be seen.
-class Leurre
-{
-public:
-    Leurre(Prechargement *pre, const std::string &chemin) : pre(pre), chemin(chemin)
-    {
-        pre->DefinisDebutDeDecodage([this](const std::string &decode) {
-            if (decode != this->chemin)
-                return;
-            commence.release();
-            libere.acquire();
-        });
-        pre->Precharge({chemin});
-    }
-    ~Leurre() { Lache(); }
-
-    // Whether the worker is now held on it.
-    bool Tient() { return commence.tryAcquire(1, 30000); }
-    // Lets the worker go and waits until it has done what is queued.
-    void Lache()
-    {
-        if (!pre)
-            return;
-        pre->DefinisDebutDeDecodage({});
-        libere.release();
-        pre->AttendsInactif();
-        pre = nullptr;
-    }
-
-private:
-    Prechargement *pre;
-    const std::string chemin;
-    QSemaphore commence, libere;
-};
-
-} // namespace
-
 class TestPrechargement : public FenetreTest
 {
     Q_OBJECT
@@ -450,7 +409,7 @@ void TestPrechargement::pasPresses()
     Prepare(liste);
     Clique("ButtonDebut");
     QVERIFY(Prete("2.jpg"));
-    Leurre leurre(Pre(), Chemin("leurre.jpg").toStdString());
+    Leurre leurre(*Pre(), Chemin("leurre.jpg").toStdString());
     QVERIFY(leurre.Tient());
 
     const auto Noms = [this](const std::vector<std::string> &chemins) {
@@ -518,7 +477,7 @@ void TestPrechargement::illisiblePresse()
     Clique("ButtonDebut");
     QVERIFY(Prete("2.jpg"));
     {
-        Leurre leurre(Pre(), Chemin("leurre.jpg").toStdString());
+        Leurre leurre(*Pre(), Chemin("leurre.jpg").toStdString());
         QVERIFY(leurre.Tient());
         Clique("ButtonAvance");
         QCOMPARE(Pre()->FileDAttente(), std::vector<std::string>{Chemin("3.jpg").toStdString()});
