@@ -23,6 +23,10 @@ id=org.quorvel.Quorvel
     done
     echo "usr/share/metainfo/$id.metainfo.xml"
     echo usr/share/mime/packages/quorvel-narration.xml
+    echo usr/share/man/man1/Quorvel.1.gz
+    echo usr/share/man/fr/man1/Quorvel.1.gz
+    echo usr/share/doc/quorvel/copyright
+    echo usr/share/doc/quorvel/changelog.gz
 } | sort >"$work/attendus"
 (cd "$work" && find usr -type f | sort) >"$work/installes"
 diff "$work/attendus" "$work/installes" || echec "installed files differ"

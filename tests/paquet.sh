@@ -27,6 +27,9 @@ rm -f "$build"/quorvel_*.deb
 deb=$(realpath "$build"/quorvel_*.deb)
 echo "paquet: built $(basename "$deb")"
 echo "paquet: depends on $(dpkg-deb -f "$deb" Depends)"
+# Debian's own checks: neither an error nor a warning (notes are allowed).
+lintian --fail-on error,warning "$deb" || { echo "paquet: FAILED: lintian" >&2; exit 1; }
+echo "paquet: lintian finds no error or warning"
 
 work=$(mktemp -d)
 app=
@@ -61,6 +64,21 @@ done
 for taille in 16 32 48 64 128 256; do
     f=/usr/share/icons/hicolor/${taille}x${taille}/apps/org.quorvel.Quorvel.png
     [ "$(identify -format '%wx%h' "$f")" = "${taille}x${taille}" ] || echec "icon $f"
+done
+# The manual page in English and French, as `man Quorvel` finds it, and the
+# package's copyright and changelog.
+for f in /usr/share/man/man1/Quorvel.1.gz /usr/share/man/fr/man1/Quorvel.1.gz \
+         /usr/share/doc/quorvel/copyright /usr/share/doc/quorvel/changelog.gz; do
+    [ -f "$f" ] || echec "$f is not installed"
+done
+for page in /usr/share/man/man1/Quorvel.1.gz /usr/share/man/fr/man1/Quorvel.1.gz; do
+    for option in --exporter-web --exporter-pdf; do
+        zcat "$page" | grep -q -- "${option//-/\\\\-}" || echec "$page does not document $option"
+    done
+    if command -v man >/dev/null; then
+        avis=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
+        [ -z "$avis" ] || echec "man warns about $page: $avis"
+    fi
 done
 desktop-file-validate /usr/share/applications/org.quorvel.Quorvel.desktop || echec "desktop entry"
 appstreamcli validate --no-net /usr/share/metainfo/org.quorvel.Quorvel.metainfo.xml >/dev/null \
