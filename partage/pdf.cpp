@@ -4,7 +4,8 @@
 #include "partage/export.h"
 
 #include <algorithm>
-#include <climits>
+#include <memory>
+#include <vector>
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -14,6 +15,7 @@
 #include <QPalette>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTextLayout>
 #include <QThread>
 
 #include "storage/erreurs.h"
@@ -28,6 +30,9 @@ constexpr int Resolution = 300;
 // Room around the page and around the comment's text, in points.
 constexpr qreal MargePage = 28;
 constexpr qreal MargeTexte = 18;
+// The smallest size a comment is brought down to so that it fits its place,
+// in points; a comment saved smaller keeps its size.
+constexpr qreal TailleLisible = 8;
 
 double Echelle(QSizeF image, QSizeF place)
 {
@@ -36,27 +41,116 @@ double Echelle(QSizeF image, QSizeF place)
     return std::min(place.width() / image.width(), place.height() / image.height());
 }
 
-QFont PoliceCommentaire(const QString &famille, const FormatAffiche &format)
+QFont PoliceCommentaire(const QString &famille, const FormatAffiche &format, qreal points)
 {
     QFont police(famille);
     police.setStyleHint(QFont::AnyStyle);
-    police.setPointSize(format.taille);
+    police.setPointSizeF(points);
     police.setBold(format.gras);
     police.setItalic(format.italique);
     return police;
 }
 
+// The comment in lines of the width it is given, a paragraph per line
+// break. Each line is drawn on its own, so that a comment too long for its
+// page goes on to the next one; the glyphs stay text in the PDF.
+struct TexteEnLignes
+{
+    QFont police;
+    std::vector<std::unique_ptr<QTextLayout>> paragraphes;
+    std::vector<QTextLine> lignes;
+    std::vector<int> debuts;  // where each line starts in the text
+    qreal hauteur = 0;
+};
+
+std::unique_ptr<TexteEnLignes> MetEnLignes(const QString &texte, const QFont &police, qreal largeur,
+                                           QPaintDevice *appareil)
+{
+    auto mis = std::make_unique<TexteEnLignes>();
+    mis->police = police;
+    int debut = 0;
+    QTextOption option(Qt::AlignLeft);
+    // A word wider than the line is broken rather than cut at the edge.
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTabStopDistance(8 * QFontMetricsF(police, appareil).horizontalAdvance(QLatin1Char(' ')));
+    for (const QString &paragraphe : texte.split(QLatin1Char('\n'))) {
+        auto disposition = std::make_unique<QTextLayout>(paragraphe, police, appareil);
+        disposition->setTextOption(option);
+        disposition->beginLayout();
+        for (QTextLine ligne = disposition->createLine(); ligne.isValid(); ligne = disposition->createLine()) {
+            ligne.setLeadingIncluded(true);
+            ligne.setLineWidth(largeur);
+            ligne.setPosition(QPointF());
+            mis->lignes.push_back(ligne);
+            mis->debuts.push_back(debut + ligne.textStart());
+            mis->hauteur += ligne.height();
+        }
+        disposition->endLayout();
+        debut += int(paragraphe.size()) + 1;
+        mis->paragraphes.push_back(std::move(disposition));
+    }
+    return mis;
+}
+
+// The comment at its saved size when it fits the height, else at the largest
+// size down to the legible minimum that fits; at that minimum when even it
+// does not, the rest then going on to the following pages.
+std::unique_ptr<TexteEnLignes> AjusteTexte(const QString &texte, const QString &famille, const FormatAffiche &format,
+                                           QSizeF place, QPaintDevice *appareil)
+{
+    const qreal largeur = std::max<qreal>(1, place.width());
+    const qreal saisie = format.taille;
+    std::unique_ptr<TexteEnLignes> mis = MetEnLignes(texte, PoliceCommentaire(famille, format, saisie), largeur, appareil);
+    const qreal minimum = std::min(saisie, TailleLisible);
+    if (mis->hauteur <= place.height() || saisie <= minimum)
+        return mis;
+    std::unique_ptr<TexteEnLignes> petit =
+        MetEnLignes(texte, PoliceCommentaire(famille, format, minimum), largeur, appareil);
+    if (petit->hauteur > place.height())
+        return petit;
+    // Between a size that fits and one that does not, to a tenth of a point.
+    qreal bas = minimum, haut = saisie;
+    while (haut - bas > 0.1) {
+        const qreal milieu = (bas + haut) / 2;
+        std::unique_ptr<TexteEnLignes> essai =
+            MetEnLignes(texte, PoliceCommentaire(famille, format, milieu), largeur, appareil);
+        if (essai->hauteur <= place.height()) {
+            bas = milieu;
+            petit = std::move(essai);
+        } else {
+            haut = milieu;
+        }
+    }
+    return petit;
+}
+
+// Draws the lines from `premiere` on that fit in `zone`, at least one so
+// that every page moves on; gives the first line left for the next page.
+std::size_t DessineLignes(QPainter &peintre, const TexteEnLignes &mis, std::size_t premiere, const QRectF &zone)
+{
+    qreal y = zone.top();
+    std::size_t i = premiere;
+    for (; i < mis.lignes.size(); ++i) {
+        const qreal hauteur = mis.lignes[i].height();
+        if (i > premiere && y + hauteur > zone.bottom())
+            break;
+        mis.lignes[i].draw(&peintre, QPointF(zone.left(), y));
+        y += hauteur;
+    }
+    return i;
+}
+
 // The show's layout on the page: the comment in a band beneath, as high as
 // its text needs up to two fifths of the page, or in a column beside, three
 // tenths wide, whichever shows the picture larger; without a comment the
-// picture has the page, without a picture the comment has it.
-void DessinePage(QPainter &peintre, const ContenuEntree &contenu, const QString &famille)
+// picture has the page, without a picture the comment has it. A comment
+// longer than its place goes on over whole pages of its own, in its colours.
+void DessinePages(QPdfWriter &ecrivain, QPainter &peintre, const ContenuEntree &contenu, const QString &famille)
 {
     const qreal point = Resolution / 72.0;
     const QRectF page = QRectF(0, 0, peintre.device()->width(), peintre.device()->height()).adjusted(MargePage * point, MargePage * point,
                                                                                     -MargePage * point, -MargePage * point);
     const qreal marge = MargeTexte * point;
-    const QFont police = PoliceCommentaire(famille, contenu.format);
     const bool avecTexte = !contenu.commentaire.trimmed().isEmpty();
     QRectF zoneImage;
     QRectF zoneTexte;
@@ -65,11 +159,10 @@ void DessinePage(QPainter &peintre, const ContenuEntree &contenu, const QString 
     } else if (!avecTexte) {
         zoneImage = page;
     } else {
-        const QFontMetricsF mesure(police, peintre.device());
         const qreal hauteurTexte =
-            mesure.boundingRect(QRectF(0, 0, std::max<qreal>(1, page.width() - 2 * marge), INT_MAX / 2),
-                                Qt::TextWordWrap | Qt::TextExpandTabs, contenu.commentaire)
-                .height()
+            MetEnLignes(contenu.commentaire, PoliceCommentaire(famille, contenu.format, contenu.format.taille),
+                        std::max<qreal>(1, page.width() - 2 * marge), peintre.device())
+                ->hauteur
             + 2 * marge;
         const qreal bande = std::min(hauteurTexte, page.height() * 2 / 5);
         const qreal colonne = page.width() * 3 / 10;
@@ -96,15 +189,25 @@ void DessinePage(QPainter &peintre, const ContenuEntree &contenu, const QString 
         peintre.drawText(zoneImage.adjusted(marge, marge, -marge, -marge), Qt::AlignCenter | Qt::TextWordWrap,
                          contenu.message);
     }
-    if (!zoneTexte.isEmpty() && (avecTexte || contenu.image.isNull())) {
-        peintre.fillRect(zoneTexte, contenu.format.fond);
-        peintre.setPen(contenu.format.texte);
-        peintre.setFont(police);
-        peintre.save();
-        peintre.setClipRect(zoneTexte);
-        peintre.drawText(zoneTexte.adjusted(marge, marge, -marge, -marge),
-                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextExpandTabs, contenu.commentaire);
-        peintre.restore();
+    if (zoneTexte.isEmpty() || !(avecTexte || contenu.image.isNull()))
+        return;
+    const QRectF interieur = zoneTexte.adjusted(marge, marge, -marge, -marge);
+    std::unique_ptr<TexteEnLignes> mis =
+        AjusteTexte(contenu.commentaire, famille, contenu.format, interieur.size(), peintre.device());
+    peintre.setPen(contenu.format.texte);
+    peintre.fillRect(zoneTexte, contenu.format.fond);
+    std::size_t ligne = DessineLignes(peintre, *mis, 0, interieur);
+    // What is left has whole pages, in the same font and colours, its lines
+    // made again for the page's width.
+    QString reste = contenu.commentaire;
+    const QRectF suite = page.adjusted(marge, marge, -marge, -marge);
+    while (ligne < mis->lignes.size()) {
+        reste = reste.mid(mis->debuts[ligne]);
+        if (!ecrivain.newPage())
+            throw ErreurEcriture();
+        peintre.fillRect(page, contenu.format.fond);
+        mis = MetEnLignes(reste, mis->police, suite.width(), peintre.device());
+        ligne = DessineLignes(peintre, *mis, 0, suite);
     }
 }
 
@@ -144,7 +247,7 @@ void ExportePdf(const SourceExport &source, const std::string &cible, Remplaceme
     const std::function<void(int, ContenuEntree &)> consomme = [&](int i, ContenuEntree &contenu) {
         if (i > 0 && !ecrivain.newPage())
             throw ErreurEcriture();
-        DessinePage(peintre, contenu, famille);
+        DessinePages(ecrivain, peintre, contenu, famille);
         if (suivi.progression)
             suivi.progression(contenu.position, nombre, contenu.nom);
     };

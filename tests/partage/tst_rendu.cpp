@@ -73,6 +73,8 @@ private slots:
     void pageDansChromium();
     void clavierDansChromium();
     void pdfLuParPoppler();
+    void commentaireLongDansLePdf_data();
+    void commentaireLongDansLePdf();
 
 private:
     // Runs Chromium on the page; false when it fails.
@@ -303,6 +305,74 @@ void TstRendu::pdfLuParPoppler()
     QVERIFY(Compte(page1, QRect(40, 30, 120, 80), QColor(220, 20, 20)) > 120 * 80 * 9 / 10);
     QVERIFY(Compte(page1, QRect(260, 30, 120, 80), QColor(20, 40, 220)) > 120 * 80 * 9 / 10);
     QVERIFY(Compte(page1, QRect(0, 250, 421, 48), QColor(255, 255, 0)) > 1000);
+}
+
+void TstRendu::commentaireLongDansLePdf_data()
+{
+    QTest::addColumn<QString>("commentaire");
+    QTest::addColumn<int>("taille");
+    QTest::addColumn<int>("pagesMin");
+    QTest::addColumn<int>("pagesMax");
+    QStringList lignes;
+    for (int i = 1; i <= 150; ++i)
+        lignes << QStringLiteral("Ligne %1 : l'été à la mer, encore une phrase du récit.").arg(i, 3, 10, QLatin1Char('0'));
+    lignes << QStringLiteral("Fin du récit.");
+    QTest::newRow("many lines") << lignes.join(QStringLiteral("\r\n")) << 14 << 2 << 8;
+    QTest::newRow("a large size") << QStringLiteral("Un très grand commentaire, fin.") << 1000 << 1 << 1;
+    QTest::newRow("a word wider than the page")
+        << QStringLiteral("abcdefghij").repeated(400) + QStringLiteral("FIN") << 12 << 1 << 3;
+}
+
+// A comment longer than its place is made smaller down to a legible size,
+// then goes on to the following pages: every word is on a page, in order,
+// as text, and none is smaller than that size.
+void TstRendu::commentaireLongDansLePdf()
+{
+    QFETCH(QString, commentaire);
+    QFETCH(int, taille);
+    QFETCH(int, pagesMin);
+    QFETCH(int, pagesMax);
+    if (Outil("pdftotext").isEmpty())
+        QSKIP("poppler-utils is not installed (scripts/setup.sh installs it): the PDF is not read");
+    const QString ici = dossier.filePath(QStringLiteral("long %1").arg(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(ici));
+    QVERIFY(QFile::copy(dossier.filePath(QStringLiteral("narration/vue un.png")), ici + QStringLiteral("/photo.png")));
+    EcrisOctets(ici + QStringLiteral("/photo.png.txt"), commentaire.toUtf8());
+    EcrisOctets(ici + QStringLiteral("/photo.png.format"), QByteArray::number(taille) + "\r\nNormal\r\n8388608\r\n15794175\r\n");
+    EcrisOctets(ici + QStringLiteral("/Long.narration"), "photo.png\r\n");
+    const QString sortie = ici + QStringLiteral(".pdf");
+    const Sortie export_ = Lance(QStringLiteral(QUORVEL_PROGRAMME),
+                                 {QStringLiteral("--exporter-pdf"), sortie, ici + QStringLiteral("/Long.narration")});
+    QCOMPARE(export_.code, 0);
+
+    const Sortie texte = Lance(Outil("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                                    sortie, QStringLiteral("-")});
+    QCOMPARE(texte.code, 0);
+    const QString html = QString::fromUtf8(texte.sortie);
+    const int pages = int(html.count(QLatin1String("<page ")));
+    QVERIFY2(pages >= pagesMin && pages <= pagesMax, qPrintable(QString::number(pages)));
+    // A4 landscape in points, less the page's margin.
+    const QRectF page(20, 20, 842 - 40, 595 - 40);
+    const QRegularExpression mot(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                                                "yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    QString lu;
+    qreal plusPetit = 1e9;
+    for (auto m = mot.globalMatch(html); m.hasNext();) {
+        const QRegularExpressionMatch trouve = m.next();
+        const QRectF boite(QPointF(trouve.captured(1).toDouble(), trouve.captured(2).toDouble()),
+                           QPointF(trouve.captured(3).toDouble(), trouve.captured(4).toDouble()));
+        QVERIFY2(page.contains(boite), qPrintable(trouve.captured(0)));
+        plusPetit = std::min(plusPetit, boite.height());
+        lu += trouve.captured(5);
+    }
+    for (const auto &[entite, caractere] : {std::pair{"&apos;", "'"}, std::pair{"&quot;", "\""}, std::pair{"&lt;", "<"},
+                                             std::pair{"&gt;", ">"}, std::pair{"&amp;", "&"}})
+        lu.replace(QLatin1String(entite), QLatin1String(caractere));
+    // Glyph boxes of 8 points and more.
+    QVERIFY2(plusPetit >= 7.5, qPrintable(QString::number(plusPetit)));
+    QString attendu = commentaire;
+    attendu.remove(QRegularExpression(QStringLiteral("\\s")));
+    QCOMPARE(lu.replace(QChar(0xFB01), QLatin1String("fi")), attendu);
 }
 
 QTEST_MAIN(TstRendu)
