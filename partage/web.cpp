@@ -92,12 +92,16 @@ void EcrisImage(const QImage &image, const QString &chemin)
 
 // Writes the entry's picture at most CoteExport on its long side (the
 // decode's size) and, when that is more than half of it, a copy at half the
-// size for small windows. Pictures with transparency keep it in PNG.
+// size for small windows. Pictures with transparency keep it in PNG. A
+// cancel is seen between the decode and each write, so that it does not wait
+// for pictures nobody will see.
 VueWeb PrepareVue(const IndexNarration &narration, const std::string &dossier, const QString &images,
-                  int position, int chiffres)
+                  int position, int chiffres, const std::function<bool()> &annule)
 {
     VueWeb vue;
     vue.contenu = LisContenuEntree(narration, dossier, position, QSize(CoteExport, CoteExport));
+    if (annule())
+        throw ExportAnnule();
     QImage image = std::move(vue.contenu.image);
     vue.contenu.image = QImage();
     if (image.isNull())
@@ -107,6 +111,8 @@ VueWeb PrepareVue(const IndexNarration &narration, const std::string &dossier, c
     vue.grande = base + extension;
     vue.tailleGrande = image.size();
     EcrisImage(image, images + QLatin1Char('/') + vue.grande);
+    if (annule())
+        throw ExportAnnule();
     if (std::max(image.width(), image.height()) > CoteExport / 2) {
         const QSize moitie = (image.size() / 2).expandedTo(QSize(1, 1));
         const QImage petite = image.scaled(moitie, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -316,7 +322,7 @@ void ExporteWeb(const SourceExport &source, const std::string &cible, Remplaceme
     std::vector<QString> noms;
     noms.reserve(std::size_t(nombre));
     const std::function<VueWeb(int)> prepare = [&](int i) {
-        return PrepareVue(narration, source.dossier, images, i + 1, chiffres);
+        return PrepareVue(narration, source.dossier, images, i + 1, chiffres, annule);
     };
     const std::function<void(int, VueWeb &)> consomme = [&](int, VueWeb &vue) {
         vues += SectionHtml(vue, nombre);
