@@ -132,8 +132,8 @@ header h1{flex:1;margin:0;font-size:1.1em;font-weight:normal;overflow:hidden;tex
 a{color:#9cf}
 details.liste{position:relative}
 details.liste summary{cursor:pointer}
-details.liste ol{position:absolute;right:0;z-index:2;margin:.3em 0 0;padding:.5em .5em .5em 3em;max-height:70vh;max-width:80vw;overflow:auto;background:#222;border:1px solid #555}
-details.liste li{white-space:nowrap;overflow:hidden;text-overflow:ellipsis}
+details.liste ol{position:absolute;right:0;z-index:2;margin:.3em 0 0;padding:.5em .8em;max-height:70vh;max-width:80vw;overflow:auto;background:#222;border:1px solid #555}
+details.liste li{list-style-position:inside;white-space:nowrap;overflow:hidden;text-overflow:ellipsis}
 main{flex:1;min-height:0}
 .vue{display:flex;flex-direction:column;height:100vh;box-sizing:border-box}
 html.js .vue{display:none;height:100%}
