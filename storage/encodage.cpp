@@ -181,6 +181,13 @@ public:
             codage = CodageLecture(o);
     }
 
+    // Goes on from `debut`, the start of a line.
+    void Place(std::size_t debut)
+    {
+        pos = debut;
+        finLigne = debut;
+    }
+
     bool Suivante(Unite &u)
     {
         if (pos >= o.size())
@@ -233,39 +240,10 @@ struct Element
     std::size_t fin = 0;
     Codage codage = Codage::Utf8;
     bool cp1252 = false;  // bytes read one by one as Windows-1252
-    std::u16string texte;
+    std::u16string_view texte;  // into the caller's Morceau
 };
 
-void AjouteOriginal(std::vector<Element> &elements, const Unite &u)
-{
-    if (u.sautOctets) {
-        elements.push_back({Element::SautOriginal, u.debut, u.fin, u.codage, false, {}});
-        return;
-    }
-    if (!elements.empty() && elements.back().sorte == Element::Original && elements.back().fin == u.debut &&
-        elements.back().codage == u.codage && elements.back().cp1252 == u.cp1252) {
-        elements.back().fin = u.fin;
-        return;
-    }
-    elements.push_back({Element::Original, u.debut, u.fin, u.codage, u.cp1252, {}});
-}
-
-void AjouteNouveau(std::vector<Element> &elements, const std::u16string &texte)
-{
-    std::size_t debut = 0;
-    for (std::size_t i = 0; i <= texte.size(); ++i) {
-        const bool fin = i == texte.size();
-        if (!fin && texte[i] != u'\u2029' && texte[i] != u'\u2028')
-            continue;
-        if (i > debut)
-            elements.push_back({Element::Nouveau, 0, 0, Codage::Utf8, false, texte.substr(debut, i - debut)});
-        if (!fin)
-            elements.push_back({Element::SautNouveau, 0, 0, Codage::Utf8, false, {}});
-        debut = i + 1;
-    }
-}
-
-bool TientEnCp1252(const std::u16string &texte)
+bool TientEnCp1252(std::u16string_view texte)
 {
     bool tient = true;
     PourChaqueCaractere(texte, [&](char32_t c) { tient = tient && VersCp1252(c) >= 0; });
@@ -287,105 +265,203 @@ bool SeRelitComme(std::string_view octets, const std::u32string &texte)
     return i == texte.size();
 }
 
-// Writes elements [debut, fin) after `sortie`'s bytes, as `groupe`, with the
-// characters they stand for in `lu`. `tapeCp1252`: text put in as
-// Windows-1252, else UTF-8; `versUtf8`: the bytes read as Windows-1252 are
-// written as the same characters in UTF-8.
-void EcritGroupe(std::string &groupe, std::u32string &lu, const std::string &sortie, const std::string &origine,
-                 const std::vector<Element> &elements, std::size_t debut, std::size_t fin, bool tapeCp1252,
-                 bool versUtf8)
+// The line of the bytes starting at `debut` when it ends with a line end:
+// where the next one starts, and its length in the editor's text (line end
+// included), as Parcours reads it line by line. False for the last line
+// when no line end follows it.
+bool LigneEntiere(std::string_view o, std::size_t debut, std::size_t &suivante, std::size_t &longueur16)
 {
-    const auto dernier = [&]() { return groupe.empty() ? (sortie.empty() ? '\0' : sortie.back()) : groupe.back(); };
-    for (std::size_t i = debut; i < fin; ++i) {
-        const Element &e = elements[i];
-        switch (e.sorte) {
-        case Element::SautOriginal:
-            // A lone CR then a lone LF would read as one CR LF: the second
-            // of the two breaks the user sees gets its CR.
-            if (origine[e.debut] == '\n' && dernier() == '\r')
-                groupe += '\r';
-            groupe.append(origine, e.debut, e.fin - e.debut);
-            lu += U'\u2029';
-            break;
-        case Element::SautNouveau:
-            groupe += "\r\n";
-            lu += U'\u2029';
-            break;
-        case Element::Original:
-            for (std::size_t k = e.debut; k < e.fin;) {
-                std::size_t n = 1;
-                char32_t c;
-                if (e.cp1252) {
-                    c = DepuisCp1252(static_cast<unsigned char>(origine[k]));
-                    if (versUtf8)
-                        AjouteUtf8(groupe, c);
-                    else
-                        groupe += origine[k];
-                } else {
-                    n = LongueurUtf8(origine, k);
-                    c = CaractereUtf8(origine, k, n);
-                    groupe.append(origine, k, n);
-                }
-                lu += EstSautEditeur(c) ? U'\u2029' : c;
-                k += n;
-            }
-            break;
-        case Element::Nouveau:
-            PourChaqueCaractere(e.texte, [&](char32_t c) {
-                if (tapeCp1252)
-                    groupe += static_cast<char>(VersCp1252(c));
-                else
-                    AjouteUtf8(groupe, c);
-                lu += EstSautEditeur(c) ? U'\u2029' : c;
-            });
-            break;
-        }
+    // One pass finds the line end and whether the line is all ASCII, the
+    // usual file name, where each byte is one character.
+    unsigned char haut = 0;
+    std::size_t fin = debut;
+    while (fin < o.size() && o[fin] != '\r' && o[fin] != '\n')
+        haut |= static_cast<unsigned char>(o[fin++]);
+    if (fin == o.size())
+        return false;
+    suivante = fin + ((o[fin] == '\r' && fin + 1 < o.size() && o[fin + 1] == '\n') ? 2 : 1);
+    longueur16 = 1 + (fin - debut);
+    if (haut < 0x80)
+        return true;
+    const std::string_view ligne = o.substr(debut, fin - debut);
+    const bool cp1252 = CodageLecture(ligne) == Codage::Windows1252;
+    longueur16 = 1;
+    for (std::size_t i = 0; i < ligne.size();) {
+        const std::size_t n = cp1252 ? 0 : LongueurUtf8(ligne, i);
+        longueur16 += n == 4 ? 2 : 1;
+        i += n > 0 ? n : 1;
     }
+    return true;
 }
 
-// Writes elements [debut, fin), one encoding decision.
-void EmetGroupe(std::string &sortie, const std::string &origine, const std::vector<Element> &elements,
-                std::size_t debut, std::size_t fin)
+bool EnDebutDeLigne(std::string_view o, std::size_t i)
 {
-    bool nouveau = false;
-    bool cp1252 = false;
-    bool autre = false;
-    bool tient = true;
-    for (std::size_t i = debut; i < fin; ++i) {
-        const Element &e = elements[i];
-        if (e.sorte == Element::Nouveau) {
-            nouveau = true;
-            tient = tient && TientEnCp1252(e.texte);
-        } else if (e.sorte == Element::Original) {
-            (e.codage == Codage::Windows1252 ? cp1252 : autre) = true;
-        }
+    return i == 0 || o[i - 1] == '\r' || o[i - 1] == '\n';
+}
+
+// Builds the bytes of an edited text group by group: the whole text, or each
+// line, is one encoding decision. Its buffers serve every group, so a long
+// list costs no allocation per line.
+class Assemblage
+{
+public:
+    Assemblage(std::string_view origine, Decoupage decoupage, std::string &sortie)
+        : origine(origine), decoupage(decoupage), sortie(sortie)
+    {
     }
-    // Text put in keeps the encoding of older text it joins when that can
-    // hold it; joining UTF-8 (with stray bytes or not), or with nothing of
-    // its own, it is UTF-8. Older text that cannot hold it becomes UTF-8
-    // whole. Every byte the user did not edit stays as it was.
-    const bool ancien = nouveau && cp1252 && !autre;
-    std::string groupe;
-    std::u32string lu;
-    if (!ancien || tient) {
-        EcritGroupe(groupe, lu, sortie, origine, elements, debut, fin, ancien, false);
-        // What reopens must be what the user saw. An edit can make the kept
-        // bytes read otherwise: a deletion leaves "\xC9\xA0" (older text's
-        // "É" and no-break space) as all that is not ASCII, which is then
-        // valid UTF-8 ("ɠ"); few UTF-8 characters are left among stray bytes;
-        // a typed byte completes a stray lead byte. Only then is the text
-        // written in UTF-8, its Windows-1252 characters converted, as that
-        // reading is the one that cannot be mistaken.
-        if (SeRelitComme(groupe, lu)) {
-            sortie += groupe;
+
+    bool EnDebutDeGroupe() const { return decoupage == Decoupage::ParLigne && elements.empty(); }
+
+    void AjouteOriginal(const Unite &u)
+    {
+        if (u.sautOctets) {
+            Ajoute({Element::SautOriginal, u.debut, u.fin, u.codage, false, {}});
             return;
         }
+        if (!elements.empty() && elements.back().sorte == Element::Original && elements.back().fin == u.debut &&
+            elements.back().codage == u.codage && elements.back().cp1252 == u.cp1252) {
+            elements.back().fin = u.fin;
+            return;
+        }
+        Ajoute({Element::Original, u.debut, u.fin, u.codage, u.cp1252, {}});
+    }
+
+    void AjouteNouveau(std::u16string_view texte)
+    {
+        std::size_t debut = 0;
+        for (std::size_t i = 0; i <= texte.size(); ++i) {
+            const bool fin = i == texte.size();
+            if (!fin && texte[i] != u'\u2029' && texte[i] != u'\u2028')
+                continue;
+            if (i > debut)
+                Ajoute({Element::Nouveau, 0, 0, Codage::Utf8, false, texte.substr(debut, i - debut)});
+            if (!fin)
+                Ajoute({Element::SautNouveau, 0, 0, Codage::Utf8, false, {}});
+            debut = i + 1;
+        }
+    }
+
+    // Whole lines of the original, as they are: a group of their own each,
+    // which rereads as it read (see EmetGroupe).
+    void AjouteLignes(std::size_t debut, std::size_t fin) { sortie.append(origine, debut, fin - debut); }
+
+    // The last byte written, for the lone CR before a lone LF.
+    char Dernier() const { return sortie.empty() ? '\0' : sortie.back(); }
+
+    void Termine() { EmetGroupe(); }
+
+private:
+    void Ajoute(const Element &e)
+    {
+        elements.push_back(e);
+        if (decoupage == Decoupage::ParLigne && (e.sorte == Element::SautOriginal || e.sorte == Element::SautNouveau))
+            EmetGroupe();
+    }
+
+    // Writes the elements after `sortie`'s bytes into `groupe`, with the
+    // characters they stand for in `lu`. `tapeCp1252`: text put in as
+    // Windows-1252, else UTF-8; `versUtf8`: the bytes read as Windows-1252
+    // are written as the same characters in UTF-8.
+    void EcritGroupe(bool tapeCp1252, bool versUtf8)
+    {
         groupe.clear();
         lu.clear();
+        const auto dernier = [&]() { return groupe.empty() ? Dernier() : groupe.back(); };
+        for (const Element &e : elements) {
+            switch (e.sorte) {
+            case Element::SautOriginal:
+                // A lone CR then a lone LF would read as one CR LF: the
+                // second of the two breaks the user sees gets its CR.
+                if (origine[e.debut] == '\n' && dernier() == '\r')
+                    groupe += '\r';
+                groupe.append(origine, e.debut, e.fin - e.debut);
+                lu += U'\u2029';
+                break;
+            case Element::SautNouveau:
+                groupe += "\r\n";
+                lu += U'\u2029';
+                break;
+            case Element::Original:
+                for (std::size_t k = e.debut; k < e.fin;) {
+                    std::size_t n = 1;
+                    char32_t c;
+                    if (e.cp1252) {
+                        c = DepuisCp1252(static_cast<unsigned char>(origine[k]));
+                        if (versUtf8)
+                            AjouteUtf8(groupe, c);
+                        else
+                            groupe += origine[k];
+                    } else {
+                        n = LongueurUtf8(origine, k);
+                        c = CaractereUtf8(origine, k, n);
+                        groupe.append(origine, k, n);
+                    }
+                    lu += EstSautEditeur(c) ? U'\u2029' : c;
+                    k += n;
+                }
+                break;
+            case Element::Nouveau:
+                PourChaqueCaractere(e.texte, [&](char32_t c) {
+                    if (tapeCp1252)
+                        groupe += static_cast<char>(VersCp1252(c));
+                    else
+                        AjouteUtf8(groupe, c);
+                    lu += EstSautEditeur(c) ? U'\u2029' : c;
+                });
+                break;
+            }
+        }
     }
-    EcritGroupe(groupe, lu, sortie, origine, elements, debut, fin, false, true);
-    sortie += groupe;
-}
+
+    // Writes the elements gathered, one encoding decision, and starts the
+    // next group.
+    void EmetGroupe()
+    {
+        bool nouveau = false;
+        bool cp1252 = false;
+        bool autre = false;
+        bool tient = true;
+        for (const Element &e : elements) {
+            if (e.sorte == Element::Nouveau) {
+                nouveau = true;
+                tient = tient && TientEnCp1252(e.texte);
+            } else if (e.sorte == Element::Original) {
+                (e.codage == Codage::Windows1252 ? cp1252 : autre) = true;
+            }
+        }
+        // Text put in keeps the encoding of older text it joins when that
+        // can hold it; joining UTF-8 (with stray bytes or not), or with
+        // nothing of its own, it is UTF-8. Older text that cannot hold it
+        // becomes UTF-8 whole. Every byte the user did not edit stays as it
+        // was.
+        const bool ancien = nouveau && cp1252 && !autre;
+        bool ecrit = false;
+        if (!ancien || tient) {
+            EcritGroupe(ancien, false);
+            // What reopens must be what the user saw. An edit can make the
+            // kept bytes read otherwise: a deletion leaves "\xC9\xA0" (older
+            // text's "É" and no-break space) as all that is not ASCII, which
+            // is then valid UTF-8 ("ɠ"); few UTF-8 characters are left among
+            // stray bytes; a typed byte completes a stray lead byte. Only
+            // then is the text written in UTF-8, its Windows-1252 characters
+            // converted, as that reading is the one that cannot be mistaken.
+            // A whole line left as it was always rereads alike, which is why
+            // AjouteLignes needs no such check.
+            ecrit = SeRelitComme(groupe, lu);
+        }
+        if (!ecrit)
+            EcritGroupe(false, true);
+        sortie += groupe;
+        elements.clear();
+    }
+
+    std::string_view origine;
+    Decoupage decoupage;
+    std::string &sortie;
+    std::vector<Element> elements;  // of the group being gathered
+    std::string groupe;
+    std::u32string lu;
+};
 
 } // namespace
 
@@ -431,40 +507,73 @@ std::u16string TexteEditeur(const std::string &octets, Decoupage decoupage)
 
 std::string RecomposeOctets(const std::string &origine, Decoupage decoupage, const std::vector<Morceau> &morceaux)
 {
-    std::vector<Element> elements;
+    std::size_t taille = origine.size() + 16;
+    for (const Morceau &m : morceaux)
+        taille += 3 * m.texte.size();
+    std::string sortie;
+    sortie.reserve(taille);
+    Assemblage assemblage(origine, decoupage, sortie);
     Parcours parcours(origine, decoupage);
     Unite u;
     bool reste = parcours.Suivante(u);
     std::size_t position = 0;  // in the editor's text, at the start of u
+    // In a list of names, whole lines are passed over or copied at once:
+    // after a small edit of a long list, nearly all of it is such lines.
+    // Lines from u that end before `limite` in the editor's text: the byte
+    // after them, position moved past them.
+    const auto lignesEntieres = [&](std::size_t limite) {
+        std::size_t bout = u.debut;
+        std::size_t suivante = 0;
+        std::size_t longueur16 = 0;
+        while (LigneEntiere(origine, bout, suivante, longueur16) && position + longueur16 <= limite) {
+            position += longueur16;
+            bout = suivante;
+        }
+        return bout;
+    };
+    const auto repart = [&](std::size_t bout) {
+        parcours.Place(bout);
+        reste = parcours.Suivante(u);
+    };
+    const bool parLigne = decoupage == Decoupage::ParLigne;
     for (const Morceau &m : morceaux) {
         if (!m.original) {
-            AjouteNouveau(elements, m.texte);
+            assemblage.AjouteNouveau(m.texte);
             continue;
         }
         // A run never starts or ends inside a character in an ordinary edit;
         // should it do so, the cut character counts as removed.
         while (reste && position < m.debut) {
+            if (parLigne && EnDebutDeLigne(origine, u.debut)) {
+                const std::size_t bout = lignesEntieres(m.debut);
+                if (bout != u.debut) {
+                    repart(bout);
+                    continue;
+                }
+            }
             position += u.Longueur16();
             reste = parcours.Suivante(u);
         }
         const std::size_t fin = m.debut + m.longueur;
         while (reste && position + u.Longueur16() <= fin) {
-            AjouteOriginal(elements, u);
+            // Lines that start a group and are kept whole are their own
+            // bytes; an empty LF line after a lone CR is not (see
+            // EcritGroupe), nor is a last line text may still join.
+            if (assemblage.EnDebutDeGroupe() && EnDebutDeLigne(origine, u.debut) &&
+                !(origine[u.debut] == '\n' && assemblage.Dernier() == '\r')) {
+                const std::size_t debut = u.debut;
+                const std::size_t bout = lignesEntieres(fin);
+                if (bout != debut) {
+                    assemblage.AjouteLignes(debut, bout);
+                    repart(bout);
+                    continue;
+                }
+            }
+            assemblage.AjouteOriginal(u);
             position += u.Longueur16();
             reste = parcours.Suivante(u);
         }
     }
-
-    std::string sortie;
-    sortie.reserve(origine.size() + 16);
-    std::size_t debut = 0;
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        const bool saut = elements[i].sorte == Element::SautOriginal || elements[i].sorte == Element::SautNouveau;
-        if (saut && decoupage == Decoupage::ParLigne) {
-            EmetGroupe(sortie, origine, elements, debut, i + 1);
-            debut = i + 1;
-        }
-    }
-    EmetGroupe(sortie, origine, elements, debut, elements.size());
+    assemblage.Termine();
     return sortie;
 }

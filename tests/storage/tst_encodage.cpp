@@ -112,6 +112,8 @@ TEST(Encodage, OnlyWhatWasEditedChanges)
     const std::string latin1 = "caf\xE9 cr\xE8me\r\nL'\xE9t\xE9\n";
     const std::string noms = "caf\xE9.png\r\n\xC3\xA9t\xC3\xA9.png\r\n";
     const std::string mixte = "\xC3\x89t\xC3\xA9 caf\xE9";  // "Été café"
+    const std::string lignes = "caf\xE9.png\r\n" "\xC3\xA9t\xC3\xA9.png\n" "\xC3\x89t\xC3\xA9 caf\xE9.png\r"
+                               "a\xE2\x80\xA9" "b.png\r\n" "\xF0\x9F\x98\x80.png\n";
     const struct
     {
         const char *nom;
@@ -168,6 +170,14 @@ TEST(Encodage, OnlyWhatWasEditedChanges)
         {"a lone CR and a lone LF brought together stay two breaks", "a\rb\nc", Decoupage::TexteEntier,
          {{2, 3, u""}}, "a\r\r\nc"},
         {"names: the same across lines", "a\rb\nc", Decoupage::ParLigne, {{2, 3, u""}}, "a\r\r\nc"},
+        {"names: the same when a whole line between them is removed", "a\rb\n\nc", Decoupage::ParLigne,
+         {{2, 4, u""}}, "a\r\r\nc"},
+        // Lines of every reading before and after the edited one, the edit
+        // found by counting their characters.
+        {"names: lines around an edit keep their bytes", lignes + "x.png\r\n" + lignes, Decoupage::ParLigne,
+         {{45, 46, u"\u2192"}}, lignes + "\xE2\x86\x92.png\r\n" + lignes},
+        {"names: whole lines removed, the others kept", lignes + "x.png\r\n" + lignes, Decoupage::ParLigne,
+         {{9, 51, u""}}, "caf\xE9.png\r\n" + lignes},
     };
     for (const auto &c : cas) {
         SCOPED_TRACE(c.nom);
