@@ -281,23 +281,65 @@ std::vector<Morceau> TMemo::Morceaux(const QString &brut) const
     return morceaux;
 }
 
+// The runs as the changes were followed, without copying the document's
+// text: only text put in is read from the document, as a last guard. False
+// when the runs do not add up to the document. `commeAffiche`: the text is
+// the one SetOctets showed (an edit undone, or a change of format only).
+bool TMemo::MorceauxSuivis(std::vector<Morceau> &morceaux, bool &commeAffiche) const
+{
+    qsizetype total = 0;
+    for (const Piece &p : pieces)
+        total += p.longueur;
+    if (total != document()->characterCount() - 1)
+        return false;
+    commeAffiche = total == affiche.size();
+    morceaux.reserve(pieces.size());
+    qsizetype pos = 0;
+    for (const Piece &p : pieces) {
+        Morceau m;
+        m.original = p.original;
+        const QStringView ici = commeAffiche ? QStringView(affiche).mid(pos, p.longueur) : QStringView();
+        if (p.original) {
+            m.debut = static_cast<std::size_t>(p.debut);
+            m.longueur = static_cast<std::size_t>(p.longueur);
+            if (commeAffiche && p.debut != pos)
+                commeAffiche = QStringView(affiche).mid(p.debut, p.longueur) == ici;
+        } else {
+            const QString texte = TexteDocument(pos, p.longueur);
+            if (texte != p.texte)
+                return false;
+            commeAffiche = commeAffiche && texte == ici;
+            m.texte = VersU16(texte);
+        }
+        morceaux.push_back(std::move(m));
+        pos += p.longueur;
+    }
+    return true;
+}
+
 std::string TMemo::Octets() const
 {
     if (intact)
         return origine;
     if (!cacheValide) {
-        const QString brut = document()->toRawText();
-        if (brut == affiche) {
-            // An edit undone, or a change of format only.
-            cache = origine;
-        } else if (!correspond) {
-            // The editor holds the text otherwise than the bytes read: no run
-            // can be traced back to its bytes.
-            Morceau tout;
-            tout.texte = VersU16(brut);
-            cache = RecomposeOctets(std::string(), decoupage, {tout});
+        std::vector<Morceau> morceaux;
+        bool commeAffiche = false;
+        if (correspond && piecesSures && MorceauxSuivis(morceaux, commeAffiche)) {
+            cache = commeAffiche ? origine : RecomposeOctets(origine, decoupage, morceaux);
         } else {
-            cache = RecomposeOctets(origine, decoupage, Morceaux(brut));
+            const QString brut = document()->toRawText();
+            if (brut == affiche) {
+                // An edit undone, or a change of format only.
+                cache = origine;
+            } else if (!correspond) {
+                // The editor holds the text otherwise than the bytes read: no
+                // run can be traced back to its bytes.
+                Morceau tout;
+                tout.texte = VersU16(brut);
+                cache = RecomposeOctets(std::string(), decoupage, {tout});
+            } else {
+                cache = RecomposeOctets(origine, decoupage, Morceaux(brut));
+            }
         }
         cacheValide = true;
     }

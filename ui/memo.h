@@ -57,6 +57,7 @@ private:
     void RepriseOriginale(std::size_t index);
     void FusionnePieces();
     std::vector<Morceau> Morceaux(const QString &brut) const;
+    bool MorceauxSuivis(std::vector<Morceau> &morceaux, bool &commeAffiche) const;
 
     Decoupage decoupage = Decoupage::TexteEntier;
     std::string origine;
