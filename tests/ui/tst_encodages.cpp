@@ -93,6 +93,7 @@ private slots:
     void toutCaractereGarde_data();
     void toutCaractereGarde();
     void editionAnnulee();
+    void texteRefaitALaMain();
     void insertionAuDebut_data();
     void insertionAuDebut();
     void retourASonEncodage_data();
@@ -251,6 +252,24 @@ void TstEncodages::editionAnnulee()
     QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(QByteArray::fromStdString(memo.Octets()), QByteArray("un\ndeux\rtrois \xE9t\xE9!"));
+}
+
+// Text brought back by hand to what was shown, not by undo, gives back its
+// bytes: here a line removed at the start and typed again at the end, where
+// typing alone would have written a CR LF.
+void TstEncodages::texteRefaitALaMain()
+{
+    TMemo memo(nullptr);
+    MontreMemo(memo, "\xE9t\xE9\n\xE9t\xE9\n", Decoupage::TexteEntier);
+    QTextCursor curseur = memo.textCursor();
+    curseur.setPosition(0);
+    curseur.setPosition(4, QTextCursor::KeepAnchor);
+    memo.setTextCursor(curseur);
+    QTest::keyClick(&memo, Qt::Key_Delete);
+    QCOMPARE(QByteArray::fromStdString(memo.Octets()), QByteArray("\xE9t\xE9\n"));
+    memo.moveCursor(QTextCursor::End);
+    Tape(&memo, QString::fromUtf8("été\n"));
+    QCOMPARE(QByteArray::fromStdString(memo.Octets()), QByteArray("\xE9t\xE9\n\xE9t\xE9\n"));
 }
 
 void TstEncodages::insertionAuDebut_data()
