@@ -1,7 +1,7 @@
 #include "ui/presentation.h"
 
 #include <algorithm>
-#include <climits>
+#include <cmath>
 #include <exception>
 
 #include <QApplication>
@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QScreen>
+#include <QTextLayout>
 #include <QWheelEvent>
 
 #include "storage/commentaire.h"
@@ -30,6 +31,14 @@ constexpr int Marge = 24;
 
 // One wheel notch, in eighths of a degree.
 constexpr int CranRoue = 120;
+
+// How small a long comment may be made to fit: 10 points is read from a
+// few steps away, and 60 % of its size keeps a large title large; a size
+// already below both stays as it is.
+int TailleMinimale(int tailleFormat)
+{
+    return std::min(tailleFormat, std::max(10, (tailleFormat * 6 + 9) / 10));
+}
 
 // Stored text for drawing: CR LF and lone CR are line breaks too.
 QString Lignes(const std::string &octets)
@@ -160,7 +169,9 @@ void TPresentation::Montre()
     police = QFont(QApplication::font().family());
     police.setStyleHint(QFont::AnyStyle);
     police.setPointSize(TailleDessinee(TailleFormat(format.taille)));
+    tailleFormat = police.pointSize();
     AppliqueStylePolice(police, IndexStyle(format.style));
+    premiereLigne = 0;
     couleurTexte = CouleurQt(format.police, QPalette::Text);
     couleurFond = CouleurQt(format.fond, QPalette::Base);
 
@@ -179,6 +190,7 @@ void TPresentation::Dispose()
     rectImage = QRect();
     rectCommentaire = QRect();
     imageDessinee = QImage();
+    police.setPointSize(tailleFormat);
     const bool avecTexte = !commentaire.trimmed().isEmpty();
     QRect zoneImage;
     if (image.isNull() && message.isEmpty()) {
@@ -186,12 +198,7 @@ void TPresentation::Dispose()
     } else if (!avecTexte) {
         zoneImage = ecran;
     } else {
-        const QFontMetrics mesure(police, this);
-        const int hauteurTexte =
-            mesure.boundingRect(QRect(0, 0, std::max(1, ecran.width() - 2 * Marge), INT_MAX / 2),
-                                Qt::TextWordWrap | Qt::TextExpandTabs, commentaire)
-                .height()
-            + 2 * Marge;
+        const int hauteurTexte = int(std::ceil(MetsEnPage(police, std::max(1, ecran.width() - 2 * Marge)))) + 2 * Marge;
         const int bande = std::min(hauteurTexte, ecran.height() * 2 / 5);
         const int colonne = ecran.width() * 3 / 10;
         const QRect dessous(ecran.left(), ecran.top(), ecran.width(), ecran.height() - bande);
@@ -204,6 +211,7 @@ void TPresentation::Dispose()
             rectCommentaire = QRect(ecran.left(), dessous.bottom() + 1, ecran.width(), bande);
         }
     }
+    AjusteCommentaire();
     rectMessage = zoneImage;
     if (image.isNull() || zoneImage.isEmpty())
         return;
@@ -219,6 +227,96 @@ void TPresentation::Dispose()
     const QSize logique = (QSizeF(taille) / ratio).toSize();
     rectImage = QRect(QPoint(), logique);
     rectImage.moveCenter(zoneImage.center());
+}
+
+// A comment taller than its place is drawn smaller, down to the smallest size
+// allowed; beyond that, its first lines are shown and the rest scrolls.
+void TPresentation::AjusteCommentaire()
+{
+    rectTexte = rectCommentaire.adjusted(Marge, Marge, -Marge, -Marge);
+    if (rectCommentaire.isEmpty() || rectTexte.isEmpty()) {
+        miseEnPage.reset();
+        nombreLignes = 0;
+        CompteLignesVisibles();
+        return;
+    }
+    const qreal largeur = rectTexte.width();
+    const qreal place = rectTexte.height();
+    if (MetsEnPage(police, largeur) > place) {
+        // The largest size that fits; the height grows with the size.
+        QFont essai = police;
+        int bas = TailleMinimale(tailleFormat);
+        int haut = tailleFormat - 1;
+        int retenue = bas;
+        while (bas <= haut) {
+            const int milieu = (bas + haut) / 2;
+            essai.setPointSize(milieu);
+            if (MetsEnPage(essai, largeur) <= place) {
+                retenue = milieu;
+                bas = milieu + 1;
+            } else {
+                haut = milieu - 1;
+            }
+        }
+        police.setPointSize(retenue);
+        MetsEnPage(police, largeur);
+    }
+    CompteLignesVisibles();
+}
+
+qreal TPresentation::MetsEnPage(const QFont &police, qreal largeur)
+{
+    // Line breaks ending the text show nothing: no room is kept for them.
+    QString texte = commentaire;
+    while (texte.endsWith(QLatin1Char('\n')))
+        texte.chop(1);
+    texte.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    miseEnPage = std::make_unique<QTextLayout>(texte, police, this);
+    QTextOption option;
+    // A word wider than the place (a web address) is broken rather than cut.
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTabStopDistance(8 * QFontMetricsF(police, this).horizontalAdvance(QLatin1Char('x')));
+    miseEnPage->setTextOption(option);
+    qreal hauteur = 0;
+    miseEnPage->beginLayout();
+    for (QTextLine ligne = miseEnPage->createLine(); ligne.isValid(); ligne = miseEnPage->createLine()) {
+        ligne.setLeadingIncluded(true);
+        ligne.setLineWidth(largeur);
+        ligne.setPosition(QPointF(0, hauteur));
+        hauteur += ligne.height();
+    }
+    miseEnPage->endLayout();
+    nombreLignes = miseEnPage->lineCount();
+    return hauteur;
+}
+
+void TPresentation::CompteLignesVisibles()
+{
+    if (nombreLignes == 0) {
+        premiereLigne = 0;
+        derniereLigne = -1;
+        return;
+    }
+    const auto bas = [this](int i) { return miseEnPage->lineAt(i).y() + miseEnPage->lineAt(i).height(); };
+    const auto haut = [this](int i) { return miseEnPage->lineAt(i).y(); };
+    const qreal place = rectTexte.height();
+    // No scrolling past the point where the last line shows.
+    int plusLoin = nombreLignes - 1;
+    while (plusLoin > 0 && bas(nombreLignes - 1) - haut(plusLoin - 1) <= place)
+        --plusLoin;
+    premiereLigne = std::clamp(premiereLigne, 0, plusLoin);
+    derniereLigne = premiereLigne;
+    while (derniereLigne + 1 < nombreLignes && bas(derniereLigne + 1) - haut(premiereLigne) <= place)
+        ++derniereLigne;
+}
+
+void TPresentation::DefileCommentaire(int lignes)
+{
+    const int avant = premiereLigne;
+    premiereLigne += lignes;
+    CompteLignesVisibles();
+    if (premiereLigne != avant)
+        update(rectCommentaire);
 }
 
 void TPresentation::paintEvent(QPaintEvent *)
@@ -238,9 +336,25 @@ void TPresentation::paintEvent(QPaintEvent *)
     if (!rectCommentaire.isEmpty()) {
         peintre.fillRect(rectCommentaire, couleurFond);
         peintre.setPen(couleurTexte);
-        peintre.setFont(police);
-        peintre.drawText(rectCommentaire.adjusted(Marge, Marge, -Marge, -Marge),
-                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextExpandTabs, commentaire);
+        if (derniereLigne >= premiereLigne) {
+            const QPointF origine(rectTexte.left(), rectTexte.top() - miseEnPage->lineAt(premiereLigne).y());
+            for (int i = premiereLigne; i <= derniereLigne; ++i)
+                miseEnPage->lineAt(i).draw(&peintre, origine);
+        }
+        // Hidden lines are marked in the margin on their side.
+        peintre.setRenderHint(QPainter::Antialiasing);
+        peintre.setPen(Qt::NoPen);
+        peintre.setBrush(couleurTexte);
+        const qreal demi = Marge / 2.0;
+        const qreal x = rectTexte.right() + 1 - demi;
+        if (SuiteAuDessus()) {
+            const qreal y = rectCommentaire.top() + Marge / 4.0;
+            peintre.drawPolygon(QPolygonF{{x - demi, y + demi}, {x + demi, y + demi}, {x, y}});
+        }
+        if (SuiteAuDessous()) {
+            const qreal y = rectCommentaire.bottom() + 1 - Marge / 4.0;
+            peintre.drawPolygon(QPolygonF{{x - demi, y - demi}, {x + demi, y - demi}, {x, y}});
+        }
     }
 }
 
@@ -252,6 +366,15 @@ void TPresentation::resizeEvent(QResizeEvent *event)
 
 void TPresentation::keyPressEvent(QKeyEvent *event)
 {
+    // Ctrl+Up and Ctrl+Down scroll a long comment a line, as they scroll a
+    // text view in editors; they step nowhere.
+    const bool ctrl = (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    if (ctrl && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        const int sens = event->key() == Qt::Key_Down ? 1 : -1;
+        Protege([this, sens] { DefileCommentaire(sens); });
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_PageDown:
     case Qt::Key_Right:

@@ -17,6 +17,7 @@
 class IndexNarration;
 class Prechargement;
 class QScreen;
+class QTextLayout;
 
 class TPresentation : public QWidget
 {
@@ -53,6 +54,16 @@ public:
     // Where the picture and the comment are drawn, in the window.
     QRect RectImage() const { return rectImage; }
     QRect RectCommentaire() const { return rectCommentaire; }
+    // A comment taller than its place even at the smallest size allowed:
+    // the first of its lines shown, and whether lines are hidden above or
+    // below (each marked on the screen).
+    int PremiereLigne() const { return premiereLigne; }
+    bool SuiteAuDessus() const { return premiereLigne > 0; }
+    bool SuiteAuDessous() const { return derniereLigne + 1 < nombreLignes; }
+
+    // Scrolls such a comment by `lignes` lines (down when positive), as far
+    // as its ends; the entry shown stays.
+    void DefileCommentaire(int lignes);
 
 signals:
     // The show ended (Escape, F5 or the window closed) at this position; sent
@@ -69,8 +80,15 @@ protected:
 private:
     // Reads and shows the entry at `position`; errors become text on screen.
     void Montre();
-    // Splits the screen between picture and comment and scales the picture.
+    // Splits the screen between picture and comment, scales the picture and
+    // fits the comment to its place.
     void Dispose();
+    // Fits the comment to rectCommentaire.
+    void AjusteCommentaire();
+    // Lays the comment out in `police` at `largeur`; its height.
+    qreal MetsEnPage(const QFont &police, qreal largeur);
+    // The lines that fit the comment's place from premiereLigne on.
+    void CompteLignesVisibles();
 
     std::shared_ptr<const IndexNarration> narration;
     std::string dossier;
@@ -83,12 +101,18 @@ private:
     QImage imageDessinee;  // image at the size of rectImage, in device pixels
     QString message;
     QString commentaire;
-    QFont police;
+    QFont police;      // as drawn: the saved size, or smaller to fit
+    int tailleFormat = 0;  // the saved size, in points
     QColor couleurTexte;
     QColor couleurFond;
     QRect rectImage;
     QRect rectCommentaire;
     QRect rectMessage;  // where a picture's error is written
+    QRect rectTexte;    // the comment's text, inside its margins
+    std::unique_ptr<QTextLayout> miseEnPage;
+    int nombreLignes = 0;
+    int premiereLigne = 0;
+    int derniereLigne = -1;  // the last line wholly in rectTexte
     int roue = 0;  // wheel turn not yet made into a step, in eighths of a degree
     bool termine = false;
 };

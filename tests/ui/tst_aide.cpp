@@ -125,7 +125,8 @@ void tst_Aide::sections_data()
     QTest::newRow("4") << 4 << QStringList{
         "4.1 NOTION DE FORMATAGE", "4.2 FORMAT PAR DEFAUT", "4.3 LIMITATION", "4.4 MODIFIER LE FORMAT",
         "4.5 RELATION ENTRE FORMAT ET COMMENTAIRE"};
-    QTest::newRow("5") << 5 << QStringList{"5.1 OUVRIR UNE NARRATION", "5.2 NAVIGUER DANS UNE NARRATION"};
+    QTest::newRow("5") << 5 << QStringList{"5.1 OUVRIR UNE NARRATION", "5.2 NAVIGUER DANS UNE NARRATION",
+                                           "5.3 PRESENTATION EN PLEIN ECRAN"};
 }
 
 // Headings in order, each after one empty line and followed by its body;

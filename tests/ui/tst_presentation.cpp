@@ -110,8 +110,12 @@ char *toString(const EtatVue &e)
 }
 } // namespace QTest
 
+// What the show does with a comment too tall for its place.
+enum class Ajustement { Inchange, Reduit, Defile };
+
 Q_DECLARE_METATYPE(Focus)
 Q_DECLARE_METATYPE(PasParTouche)
+Q_DECLARE_METATYPE(Ajustement)
 
 // Each test writes the narration's files, then builds its window, with the
 // keyboard focus the keys need; some build a second one.
@@ -142,6 +146,8 @@ private slots:
     void retourSurPlaceGardeLeTexteTape();
     void imageManquanteEtIllisible();
     void formatDuCommentaire();
+    void commentaireLong_data();
+    void commentaireLong();
     void imageAgrandieProportions();
     void rienNEstEcrit();
     void sansEntreesRienNeSePasse();
@@ -707,6 +713,121 @@ void TestPresentation::formatDuCommentaire()
     QCOMPARE(p->PoliceTexte().pointSize(), 12);
     QCOMPARE(p->CouleurTexte(), QColor(0, 0, 0));
     QCOMPARE(p->CouleurFond(), QColor(192, 192, 192));
+}
+
+void TestPresentation::commentaireLong_data()
+{
+    QTest::addColumn<int>("lignes");
+    QTest::addColumn<Ajustement>("ajustement");
+
+    QTest::newRow("short: as saved") << 3 << Ajustement::Inchange;
+    QTest::newRow("long: smaller, all of it shown") << 12 << Ajustement::Reduit;
+    QTest::newRow("very long: smallest size, marked, scrolls") << 80 << Ajustement::Defile;
+}
+
+namespace {
+
+// The rows of text drawn in `zone`: runs of rows holding a dark pixel.
+int BandesDeTexte(const QImage &vue, const QRect &zone)
+{
+    int bandes = 0;
+    bool dansBande = false;
+    for (int y = zone.top(); y <= zone.bottom(); ++y) {
+        bool sombre = false;
+        for (int x = zone.left(); x <= zone.right() && !sombre; ++x)
+            sombre = qGray(vue.pixel(x, y)) < 128;
+        if (sombre && !dansBande)
+            ++bandes;
+        dansBande = sombre;
+    }
+    return bandes;
+}
+
+bool Marque(const QImage &vue, const QRect &coin)
+{
+    return BandesDeTexte(vue, coin) > 0;
+}
+
+} // namespace
+
+// A comment too tall for its place is made smaller, down to 60 % of its
+// saved size; beyond that its first lines show, a mark says more follows and
+// Ctrl+Down / Ctrl+Up scroll it; neither steps, and a step shows the next
+// comment from its top.
+void TestPresentation::commentaireLong()
+{
+    QFETCH(int, lignes);
+    QFETCH(Ajustement, ajustement);
+
+    QByteArray texte;
+    for (int i = 1; i <= lignes; ++i)
+        texte += "Ligne " + QByteArray::number(i) + "\r\n";
+    EcrisOctets(Chemin("rouge.png.txt"), texte);
+    // 20 points, black on white.
+    EcrisOctets(Chemin("rouge.png.format"), "20\r\nNORMAL\r\n0\r\n16777215\r\n");
+    Prepare(TroisImages);
+    TPresentation *p = Presente();
+    QVERIFY(p);
+    const QRect place = p->RectCommentaire();
+    QVERIFY(!place.isEmpty());
+    // The lines are short: text on the left half, marks at the right corners.
+    const QRect texteVu(place.left(), place.top(), place.width() / 2, place.height());
+    const QRect coinBas(place.right() - 40, place.bottom() - 24, 40, 25);
+    const QRect coinHaut(place.right() - 40, place.top(), 40, 25);
+    QImage vue = p->grab().toImage();
+
+    const int taille = p->PoliceTexte().pointSize();
+    switch (ajustement) {
+    case Ajustement::Inchange: QCOMPARE(taille, 20); break;
+    case Ajustement::Reduit: QVERIFY2(taille < 20 && taille > 12, qPrintable(QString::number(taille))); break;
+    case Ajustement::Defile: QCOMPARE(taille, 12); break;
+    }
+    const bool defile = ajustement == Ajustement::Defile;
+    QCOMPARE(p->SuiteAuDessous(), defile);
+    QVERIFY(!p->SuiteAuDessus());
+    QCOMPARE(Marque(vue, coinBas), defile);
+    QVERIFY(!Marque(vue, coinHaut));
+    const int vues = BandesDeTexte(vue, texteVu);
+    if (!defile)
+        QCOMPARE(vues, lignes);
+    else
+        QVERIFY2(vues > 5 && vues < lignes, qPrintable(QString::number(vues)));
+
+    // Scrolling moves the lines, never the show; the picture stays.
+    const QImage image = p->Picture();
+    QTest::keyClick(p, Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyClick(p, Qt::Key_Down, Qt::ControlModifier | Qt::KeypadModifier);
+    QCOMPARE(p->Position(), 1);
+    QCOMPARE(p->PremiereLigne(), defile ? 2 : 0);
+    QTest::keyClick(p, Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(p->Position(), 1);
+    QCOMPARE(p->PremiereLigne(), defile ? 1 : 0);
+    QCOMPARE(p->Picture().cacheKey(), image.cacheKey());
+    if (defile) {
+        vue = p->grab().toImage();
+        QVERIFY(Marque(vue, coinHaut));
+        QVERIFY(Marque(vue, coinBas));
+        QCOMPARE(BandesDeTexte(vue, texteVu), vues);
+        // To the end: the last line in view, no further.
+        for (int i = 0; i < lignes; ++i)
+            QTest::keyClick(p, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(p->PremiereLigne(), lignes - vues);
+        QVERIFY(!p->SuiteAuDessous());
+        vue = p->grab().toImage();
+        QVERIFY(!Marque(vue, coinBas));
+        QVERIFY(Marque(vue, coinHaut));
+        QCOMPARE(BandesDeTexte(vue, texteVu), vues);
+    }
+
+    // A step and back: the comment from its top.
+    QTest::keyClick(p, Qt::Key_PageDown);
+    QCOMPARE(p->Position(), 2);
+    QCOMPARE(p->PremiereLigne(), 0);
+    QTest::keyClick(p, Qt::Key_PageUp);
+    QCOMPARE(p->Position(), 1);
+    QCOMPARE(p->PremiereLigne(), 0);
+    QCOMPARE(p->SuiteAuDessous(), defile);
+    QCOMPARE(erreurs, QStringList());
 }
 
 // Small pictures are enlarged to what the screen leaves, proportions kept,
