@@ -25,14 +25,12 @@
 #include <QPixmapCache>
 #include <QProxyStyle>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "storage/commentaire.h"
 #include "storage/esd.h"
@@ -67,18 +65,6 @@ public:
 
 private:
     QMargins retrait;
-};
-
-// The window's client area where the screen is too small for it: scrolled
-// by its bars, the wheel and the focus moving to a control out of view. Keys
-// stay the controls' and the window's: none scrolls it.
-class DefilementFenetre : public QScrollArea
-{
-public:
-    using QScrollArea::QScrollArea;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override { event->ignore(); }
 };
 
 // A page control that gives itself one size and its pages another: the
@@ -331,49 +317,6 @@ void TForm1::AcheveMontage()
 
     ConnecteOngletNarration();
     emit MontageTermine();
-}
-
-void TForm1::AjusteAEcran(const QRect &disponible)
-{
-    if (findChild<QScrollArea *>(QStringLiteral("DefilementFenetre"), Qt::FindDirectChildrenOnly))
-        return;
-    // The frame is the window manager's, known once the window is shown: a
-    // common title bar and borders stand for it.
-    const QSize cadre(8, 36);
-    const QSize place = disponible.size() - cadre;
-    const QSize client = size();
-    if (client.width() <= place.width() && client.height() <= place.height())
-        return;
-
-    auto *defilement = new DefilementFenetre(this);
-    defilement->setObjectName(QStringLiteral("DefilementFenetre"));
-    defilement->setFrameShape(QFrame::NoFrame);
-    defilement->setFocusPolicy(Qt::NoFocus);
-    auto *contenu = new QWidget;
-    contenu->setObjectName(QStringLiteral("ContenuFenetre"));
-    contenu->resize(client);
-    const QRect geometrie = PageControl1->geometry();
-    PageControl1->setParent(contenu);
-    PageControl1->setGeometry(geometrie);
-    PageControl1->show();
-    defilement->setWidget(contenu);
-    auto *disposition = new QVBoxLayout(this);
-    disposition->setContentsMargins(0, 0, 0, 0);
-    disposition->addWidget(defilement);
-
-    // A bar one way takes room the other way.
-    const int barre = defilement->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, defilement);
-    QSize taille = client;
-    if (taille.height() > place.height()) {
-        taille.setHeight(place.height());
-        taille.rwidth() += barre;
-    }
-    if (taille.width() > place.width()) {
-        taille.setWidth(place.width());
-        taille.setHeight(std::min(place.height(), taille.height() + barre));
-    }
-    resize(taille);
-    move(disponible.topLeft());
 }
 
 TForm1::~TForm1()

@@ -62,7 +62,8 @@ public:
     // coordinates): a window larger than the area, with room left for the
     // window manager's frame, takes the area at its top left and its client
     // area scrolls, every control at its place. Where it fits, nothing
-    // changes. Once only.
+    // changes. Until the window is shown its frame is guessed; it fits again
+    // from the real frame once known, and to each screen it is moved to.
     void AjusteAEcran(const QRect &disponible);
 
     // A picture decoded elsewhere while the window was being built. The
