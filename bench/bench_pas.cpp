@@ -11,8 +11,11 @@
 // the last entry of 100,000 against entry 2 of 3, and of the step right
 // after an edit of the list editor.
 //
+// The step at a person's pace is also measured at a scale factor of 2.
+//
 // Usage: bench_pas [benchmark flags] <inputs folder made by bench_entrees>
-// (started again by itself as: bench_pas --memoire <inputs folder>)
+// (started again by itself as: bench_pas --memoire <inputs folder>, and
+// bench_pas --facteur-2 <inputs folder> with QT_SCALE_FACTOR=2)
 
 #include <algorithm>
 #include <chrono>
@@ -85,31 +88,102 @@ void Regarde(int ms)
         QTest::qWait(ms);
 }
 
+// One step from the click on "Suivant" to the next entry shown, the user
+// having looked at the entry before for `pause` ms; in ms, or negative with
+// `erreur` set.
+double PasSuivant(TForm1 *form, int pause, const char **erreur)
+{
+    const int nombre = form->Narration()->Nombre();
+    if (NarrationPos < 1 || NarrationPos >= nombre) {
+        const qint64 avant = form->Image1->Picture().cacheKey();
+        form->ButtonDebut->click();
+        if (!AttendsMontree(form, 1, avant, 5000)) {
+            *erreur = "\"Début\" did not show the first entry";
+            return -1;
+        }
+    }
+    Regarde(pause);
+    const int position = NarrationPos + 1;
+    const qint64 avant = form->Image1->Picture().cacheKey();
+    const auto debut = std::chrono::steady_clock::now();
+    form->ButtonAvance->click();
+    const bool montree = AttendsMontree(form, position, avant, 5000);
+    const auto fin = std::chrono::steady_clock::now();
+    if (!montree) {
+        *erreur = "\"Suivant\" did not show the next entry";
+        return -1;
+    }
+    return std::chrono::duration<double, std::milli>(fin - debut).count();
+}
+
 void Suivant(benchmark::State &state, TForm1 *form, int pause)
 {
     erreurSignalee = false;
-    const int nombre = form->Narration()->Nombre();
     for (auto _ : state) {
-        if (NarrationPos < 1 || NarrationPos >= nombre) {
-            const qint64 avant = form->Image1->Picture().cacheKey();
-            form->ButtonDebut->click();
-            if (!AttendsMontree(form, 1, avant, 5000)) {
-                state.SkipWithError("\"Début\" did not show the first entry");
+        const char *erreur = nullptr;
+        const double ms = PasSuivant(form, pause, &erreur);
+        if (ms < 0) {
+            state.SkipWithError(erreur);
+            break;
+        }
+        state.SetIterationTime(ms / 1000);
+    }
+}
+
+// The steps of pas/suivant at a scale factor of 2 (the pane's picture
+// decoded for 1280 x 1544 device pixels), measured in a child process started
+// with QT_SCALE_FACTOR=2, since the factor is fixed for a process.
+constexpr int PasFacteur2 = 7 * 3;
+
+// Child mode: that many steps at a person's pace, one time in ms a line.
+int MesurePasFacteur2(TForm1 &form)
+{
+    if (form.devicePixelRatioF() != 2) {
+        std::fprintf(stderr, "bench_pas: device pixel ratio %g, not 2\n", form.devicePixelRatioF());
+        return 1;
+    }
+    for (int i = 0; i < PasFacteur2; ++i) {
+        const char *erreur = nullptr;
+        const double ms = PasSuivant(&form, 300, &erreur);
+        const QImage &image = form.Image1->Picture();
+        if (ms < 0 || image.devicePixelRatio() != 2) {
+            std::fprintf(stderr, "bench_pas: %s\n", erreur ? erreur : "the picture is not at device pixels");
+            return 1;
+        }
+        std::printf("%.3f\n", ms);
+    }
+    return 0;
+}
+
+// Hands the child's times out one an iteration, as pas/suivant measures its
+// own, so that both figures are the same statistic.
+void SuivantFacteur2(benchmark::State &state, const std::string &entrees)
+{
+    static std::vector<double> durees;
+    static std::size_t suivante = 0;
+    for (auto _ : state) {
+        if (suivante == durees.size()) {
+            std::string sortie;
+            if (LanceProcessus({ProgrammeCourant(), "--facteur-2", entrees}, &sortie, {"QT_SCALE_FACTOR=2"}) < 0) {
+                state.SkipWithError("the child at a scale factor of 2 failed");
+                break;
+            }
+            durees.clear();
+            suivante = 0;
+            for (const char *p = sortie.c_str(); *p;) {
+                char *fin = nullptr;
+                const double ms = std::strtod(p, &fin);
+                if (fin == p)
+                    break;
+                durees.push_back(ms);
+                p = fin;
+            }
+            if (durees.empty()) {
+                state.SkipWithError("the child at a scale factor of 2 printed no time");
                 break;
             }
         }
-        Regarde(pause);
-        const int position = NarrationPos + 1;
-        const qint64 avant = form->Image1->Picture().cacheKey();
-        const auto debut = std::chrono::steady_clock::now();
-        form->ButtonAvance->click();
-        const bool montree = AttendsMontree(form, position, avant, 5000);
-        const auto fin = std::chrono::steady_clock::now();
-        if (!montree) {
-            state.SkipWithError("\"Suivant\" did not show the next entry");
-            break;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(fin - debut).count());
+        state.SetIterationTime(durees[suivante++] / 1000);
     }
 }
 
@@ -463,7 +537,9 @@ void Memoire(benchmark::State &state, const std::string &entrees)
 
 int main(int argc, char *argv[])
 {
-    const bool enfant = argc == 3 && std::strcmp(argv[1], "--memoire") == 0;
+    const bool memoire = argc == 3 && std::strcmp(argv[1], "--memoire") == 0;
+    const bool facteur2 = argc == 3 && std::strcmp(argv[1], "--facteur-2") == 0;
+    const bool enfant = memoire || facteur2;
     if (!enfant)
         benchmark::Initialize(&argc, argv);
     const std::string entrees = enfant ? std::string(argv[2]) : DossierEntrees(argc, argv);
@@ -474,9 +550,11 @@ int main(int argc, char *argv[])
     DefinisFichierProgramme(QCoreApplication::applicationFilePath().toStdString());
     DefinisGestionnaireErreur([](const QString &) { erreurSignalee = true; });
     TForm1 form;
-    if (enfant)
+    if (memoire)
         return MesureMemoire(form, entrees);
     Prepare(form, entrees);
+    if (facteur2)
+        return MesurePasFacteur2(form);
 
     benchmark::RegisterBenchmark("pas/djpeg_1_8", Djpeg, entrees + "/photo.jpg", "1/8")
         ->Unit(benchmark::kMillisecond)
@@ -487,6 +565,11 @@ int main(int argc, char *argv[])
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(7)
+        ->Repetitions(3);
+    benchmark::RegisterBenchmark("pas/suivant_facteur_2", SuivantFacteur2, entrees)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(PasFacteur2 / 3)
         ->Repetitions(3);
     benchmark::RegisterBenchmark("pas/suivant_sans_pause", Suivant, &form, 0)
         ->Unit(benchmark::kMillisecond)
@@ -542,6 +625,8 @@ int main(int argc, char *argv[])
     const double lecture = LectureNarration(entrees);
     return LanceFigures({
         {"Step to the next 24 MP JPEG at a person's pace", "pas/suivant", "pas/djpeg_1_8", Figure::Rapport, 0.3},
+        {"Step to the next 24 MP JPEG at a person's pace, at a scale factor of 2 (picture at 1280 x 1544 device "
+         "pixels; same target)", "pas/suivant_facteur_2", "pas/djpeg_1_8", Figure::Rapport, 0.3},
         {"Step to the next 24 MP JPEG without a pause", "pas/suivant_sans_pause", "pas/djpeg_1_8",
          Figure::Information},
         {"Ten steps through 24 MP JPEGs as fast as they come (a key held down), per step", "pas/tenu",
