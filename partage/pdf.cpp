@@ -15,6 +15,7 @@
 #include <QPalette>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QThread>
 
@@ -61,6 +62,7 @@ struct TexteEnLignes
     std::vector<QTextLine> lignes;
     std::vector<int> debuts;  // where each line starts in the text
     qreal hauteur = 0;
+    bool motCoupe = false;    // a word wider than the line was broken
 };
 
 std::unique_ptr<TexteEnLignes> MetEnLignes(const QString &texte, const QFont &police, qreal largeur,
@@ -84,6 +86,15 @@ std::unique_ptr<TexteEnLignes> MetEnLignes(const QString &texte, const QFont &po
             mis->lignes.push_back(ligne);
             mis->debuts.push_back(debut + ligne.textStart());
             mis->hauteur += ligne.height();
+            // A line that ends where the text allows no break (within a
+            // word, before its comma) was broken for want of room.
+            const int fin = ligne.textStart() + ligne.textLength();
+            if (fin > 0 && fin < paragraphe.size()) {
+                QTextBoundaryFinder coupures(QTextBoundaryFinder::Line, paragraphe);
+                coupures.setPosition(fin);
+                if (!coupures.isAtBoundary())
+                    mis->motCoupe = true;
+            }
         }
         disposition->endLayout();
         debut += int(paragraphe.size()) + 1;
@@ -92,21 +103,22 @@ std::unique_ptr<TexteEnLignes> MetEnLignes(const QString &texte, const QFont &po
     return mis;
 }
 
-// The comment at its saved size when it fits the height, else at the largest
-// size down to the legible minimum that fits; at that minimum when even it
-// does not, the rest then going on to the following pages.
+// The comment at its saved size when it fits its place, else at the largest
+// size down to the legible minimum that fits, with no word broken; at that
+// minimum when none does, the rest then going on to the following pages.
 std::unique_ptr<TexteEnLignes> AjusteTexte(const QString &texte, const QString &famille, const FormatAffiche &format,
                                            QSizeF place, QPaintDevice *appareil)
 {
     const qreal largeur = std::max<qreal>(1, place.width());
+    const auto tient = [&](const TexteEnLignes &mis) { return mis.hauteur <= place.height() && !mis.motCoupe; };
     const qreal saisie = format.taille;
     std::unique_ptr<TexteEnLignes> mis = MetEnLignes(texte, PoliceCommentaire(famille, format, saisie), largeur, appareil);
     const qreal minimum = std::min(saisie, TailleLisible);
-    if (mis->hauteur <= place.height() || saisie <= minimum)
+    if (tient(*mis) || saisie <= minimum)
         return mis;
     std::unique_ptr<TexteEnLignes> petit =
         MetEnLignes(texte, PoliceCommentaire(famille, format, minimum), largeur, appareil);
-    if (petit->hauteur > place.height())
+    if (!tient(*petit))
         return petit;
     // Between a size that fits and one that does not, to a tenth of a point.
     qreal bas = minimum, haut = saisie;
@@ -114,7 +126,7 @@ std::unique_ptr<TexteEnLignes> AjusteTexte(const QString &texte, const QString &
         const qreal milieu = (bas + haut) / 2;
         std::unique_ptr<TexteEnLignes> essai =
             MetEnLignes(texte, PoliceCommentaire(famille, format, milieu), largeur, appareil);
-        if (essai->hauteur <= place.height()) {
+        if (tient(*essai)) {
             bas = milieu;
             petit = std::move(essai);
         } else {

@@ -313,25 +313,28 @@ void TstRendu::commentaireLongDansLePdf_data()
     QTest::addColumn<int>("taille");
     QTest::addColumn<int>("pagesMin");
     QTest::addColumn<int>("pagesMax");
+    QTest::addColumn<bool>("motsEntiers");
     QStringList lignes;
     for (int i = 1; i <= 150; ++i)
         lignes << QStringLiteral("Ligne %1 : l'été à la mer, encore une phrase du récit.").arg(i, 3, 10, QLatin1Char('0'));
     lignes << QStringLiteral("Fin du récit.");
-    QTest::newRow("many lines") << lignes.join(QStringLiteral("\r\n")) << 14 << 2 << 8;
-    QTest::newRow("a large size") << QStringLiteral("Un très grand commentaire, fin.") << 1000 << 1 << 1;
+    QTest::newRow("many lines") << lignes.join(QStringLiteral("\r\n")) << 14 << 2 << 8 << true;
+    QTest::newRow("a large size") << QStringLiteral("Anticonstitutionnellement, un très grand mot.") << 1000 << 1 << 1 << true;
     QTest::newRow("a word wider than the page")
-        << QStringLiteral("abcdefghij").repeated(400) + QStringLiteral("FIN") << 12 << 1 << 3;
+        << QStringLiteral("abcdefghij").repeated(400) + QStringLiteral("FIN") << 12 << 1 << 3 << false;
 }
 
 // A comment longer than its place is made smaller down to a legible size,
 // then goes on to the following pages: every word is on a page, in order,
-// as text, and none is smaller than that size.
+// as text, and none is smaller than that size; a word is broken only when it
+// is wider than its place.
 void TstRendu::commentaireLongDansLePdf()
 {
     QFETCH(QString, commentaire);
     QFETCH(int, taille);
     QFETCH(int, pagesMin);
     QFETCH(int, pagesMax);
+    QFETCH(bool, motsEntiers);
     if (Outil("pdftotext").isEmpty())
         QSKIP("poppler-utils is not installed (scripts/setup.sh installs it): the PDF is not read");
     const QString ici = dossier.filePath(QStringLiteral("long %1").arg(QTest::currentDataTag()));
@@ -355,7 +358,7 @@ void TstRendu::commentaireLongDansLePdf()
     const QRectF page(20, 20, 842 - 40, 595 - 40);
     const QRegularExpression mot(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
                                                 "yMax=\"([0-9.]+)\">([^<]*)</word>"));
-    QString lu;
+    QStringList mots;
     qreal plusPetit = 1e9;
     for (auto m = mot.globalMatch(html); m.hasNext();) {
         const QRegularExpressionMatch trouve = m.next();
@@ -363,16 +366,19 @@ void TstRendu::commentaireLongDansLePdf()
                            QPointF(trouve.captured(3).toDouble(), trouve.captured(4).toDouble()));
         QVERIFY2(page.contains(boite), qPrintable(trouve.captured(0)));
         plusPetit = std::min(plusPetit, boite.height());
-        lu += trouve.captured(5);
+        mots << trouve.captured(5);
     }
-    for (const auto &[entite, caractere] : {std::pair{"&apos;", "'"}, std::pair{"&quot;", "\""}, std::pair{"&lt;", "<"},
-                                             std::pair{"&gt;", ">"}, std::pair{"&amp;", "&"}})
-        lu.replace(QLatin1String(entite), QLatin1String(caractere));
     // Glyph boxes of 8 points and more.
     QVERIFY2(plusPetit >= 7.5, qPrintable(QString::number(plusPetit)));
-    QString attendu = commentaire;
-    attendu.remove(QRegularExpression(QStringLiteral("\\s")));
-    QCOMPARE(lu.replace(QChar(0xFB01), QLatin1String("fi")), attendu);
+    // The text as written: entities and the "fi" ligature read back.
+    for (const auto &[lu, ecrit] : {std::pair{"&apos;", "'"}, std::pair{"&quot;", "\""}, std::pair{"&lt;", "<"},
+                                    std::pair{"&gt;", ">"}, std::pair{"&amp;", "&"}, std::pair{"\xef\xac\x81", "fi"}})
+        mots.replaceInStrings(QString::fromUtf8(lu), QString::fromUtf8(ecrit));
+    const QStringList attendus = commentaire.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    if (motsEntiers)
+        QCOMPARE(mots, attendus);
+    else
+        QCOMPARE(mots.join(QString()), attendus.join(QString()));
 }
 
 QTEST_MAIN(TstRendu)
