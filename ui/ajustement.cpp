@@ -137,12 +137,12 @@ protected:
             [[fallthrough]];
         case QEvent::Move:
         case QEvent::Resize:
-            // The frame is known once the window manager has framed the
-            // window; a maximized or full-screen window is its own affair.
-            if (fenetre.isVisible() && fenetre.windowState() == Qt::WindowNoState) {
-                const QMargins reel = CadreReel(fenetre);
-                if (reel != cadre)
-                    Ajuste(reel, false);
+        // Some window managers frame the window without moving it as Qt
+        // sees it: the frame is then known by the time it is drawn.
+        case QEvent::Paint:
+            if (!verificationPrevue) {
+                verificationPrevue = true;
+                QMetaObject::invokeMethod(this, &AjustementEcran::VerifieCadre, Qt::QueuedConnection);
             }
             break;
         default:
@@ -152,6 +152,18 @@ protected:
     }
 
 private:
+    // Fits again when the frame differs from the one last fitted to; a
+    // maximized or full-screen window is its own affair.
+    void VerifieCadre()
+    {
+        verificationPrevue = false;
+        if (!fenetre.isVisible() || fenetre.windowState() != Qt::WindowNoState)
+            return;
+        const QMargins reel = CadreReel(fenetre);
+        if (reel != cadre)
+            Ajuste(reel, false);
+    }
+
     void SuisEcran()
     {
         QWindow *fenetreNative = fenetre.windowHandle();
@@ -170,6 +182,7 @@ private:
     QRect zone;
     QMargins cadre;
     QPointer<QWindow> suivie;
+    bool verificationPrevue = false;
 };
 
 } // namespace
