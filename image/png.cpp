@@ -111,6 +111,9 @@ struct Repartition
 {
     std::vector<std::uint32_t> cible;     // the drawn column a file's column starts in
     std::vector<std::uint32_t> poids;     // its weight there; the rest goes to the next
+    // For a column wholly in its drawn one: where the run of such columns in
+    // the same drawn one ends, so that a run is summed first and weighed once.
+    std::vector<std::uint32_t> finEntiere;
 };
 
 Repartition Reparti(std::uint32_t source, std::uint32_t dessinee)
@@ -127,6 +130,11 @@ Repartition Reparti(std::uint32_t source, std::uint32_t dessinee)
         const std::uint64_t limite = std::uint64_t(c + 1) * source;
         r.cible[x] = c;
         r.poids[x] = std::uint32_t(fin <= limite ? dessinee : limite - debut);
+    }
+    r.finEntiere.resize(source);
+    for (std::uint32_t x = source; x-- > 0;) {
+        const bool suite = x + 1 < source && r.poids[x + 1] == dessinee && r.cible[x + 1] == r.cible[x];
+        r.finEntiere[x] = suite ? r.finEntiere[x + 1] : x + 1;
     }
     return r;
 }
@@ -148,6 +156,37 @@ struct Decodage
     ~Decodage() { png_destroy_read_struct(&png, &info, nullptr); }
 };
 
+// Adds a file row's premultiplied colours (`valeur(x)`: four samples) to the
+// drawn columns they fall in, `lc` of them.
+template <typename Valeur>
+void AjouteRangee(Decodage &d, std::uint32_t lc, Valeur valeur)
+{
+    const Repartition &colonnes = d.colonnes;
+    const auto largeur = std::uint32_t(colonnes.cible.size());
+    for (std::uint32_t x = 0; x < largeur;) {
+        std::uint32_t *h = &d.horizontale[std::size_t(colonnes.cible[x]) * 4];
+        const std::uint32_t w = colonnes.poids[x];
+        if (w == lc) {
+            // Each weighs lc: summed, then weighed once, the same whole numbers.
+            std::uint32_t somme[4] = {0, 0, 0, 0};
+            for (const std::uint32_t fin = colonnes.finEntiere[x]; x < fin; ++x) {
+                const std::uint32_t *v = valeur(x);
+                for (int i = 0; i < 4; ++i)
+                    somme[i] += v[i];
+            }
+            for (int i = 0; i < 4; ++i)
+                h[i] += lc * somme[i];
+            continue;
+        }
+        const std::uint32_t *v = valeur(x);
+        for (int i = 0; i < 4; ++i) {
+            h[i] += w * v[i];
+            h[4 + i] += (lc - w) * v[i];
+        }
+        ++x;
+    }
+}
+
 bool Decode(Decodage &d, QIODevice &fichier, QImage &sortie, bool &alpha)
 {
     if (setjmp(png_jmpbuf(d.png)))
@@ -162,17 +201,43 @@ bool Decode(Decodage &d, QIODevice &fichier, QImage &sortie, bool &alpha)
     if (entrelacement != PNG_INTERLACE_NONE || largeur < lc || hauteur < hc || largeur == 0 || hauteur == 0)
         return false;
     alpha = (genre & PNG_COLOR_MASK_ALPHA) || png_get_valid(d.png, d.info, PNG_INFO_tRNS);
-    // Every layout as 8-bit RGBA: palettes and grey expanded, 16 bits
-    // rounded to 8 as Qt's conversions round them.
-    png_set_expand(d.png);
-    png_set_scale_16(d.png);
-    png_set_gray_to_rgb(d.png);
-    png_set_add_alpha(d.png, 0xff, PNG_FILLER_AFTER);
+    // A palette has at most 256 colours: each is premultiplied once, and the
+    // rows come as indices. Every other layout as 8-bit RGBA: grey expanded,
+    // 16 bits rounded to 8 as Qt's conversions round them.
+    const bool palette = genre == PNG_COLOR_TYPE_PALETTE;
+    std::uint32_t couleurs[256][4];
+    if (palette) {
+        // As libpng expands a palette: an index past its colours is black,
+        // past its transparencies opaque.
+        png_colorp plte = nullptr;
+        int nombre = 0;
+        png_get_PLTE(d.png, d.info, &plte, &nombre);
+        png_bytep transparences = nullptr;
+        int nombreTransparences = 0;
+        if (png_get_valid(d.png, d.info, PNG_INFO_tRNS))
+            png_get_tRNS(d.png, d.info, &transparences, &nombreTransparences, nullptr);
+        for (int i = 0; i < 256; ++i) {
+            const png_color c = i < nombre ? plte[i] : png_color{0, 0, 0};
+            const int a = i < nombreTransparences ? transparences[i] : 255;
+            const QRgb premultiplie = qPremultiply(qRgba(c.red, c.green, c.blue, a));
+            couleurs[i][0] = std::uint32_t(qRed(premultiplie));
+            couleurs[i][1] = std::uint32_t(qGreen(premultiplie));
+            couleurs[i][2] = std::uint32_t(qBlue(premultiplie));
+            couleurs[i][3] = std::uint32_t(a);
+        }
+        png_set_packing(d.png);
+    } else {
+        png_set_expand(d.png);
+        png_set_scale_16(d.png);
+        png_set_gray_to_rgb(d.png);
+        png_set_add_alpha(d.png, 0xff, PNG_FILLER_AFTER);
+    }
     png_read_update_info(d.png, d.info);
-    if (png_get_rowbytes(d.png, d.info) != std::size_t(largeur) * 4)
+    const std::size_t parPixel = palette ? 1 : 4;
+    if (png_get_rowbytes(d.png, d.info) != std::size_t(largeur) * parPixel)
         return false;
 
-    d.ligne.resize(std::size_t(largeur) * 4);
+    d.ligne.resize(std::size_t(largeur) * parPixel);
     d.horizontale.assign(std::size_t(lc) * 4, 0);
     d.somme.assign(std::size_t(lc) * 8, 0);
     d.colonnes = Reparti(largeur, lc);
@@ -186,21 +251,20 @@ bool Decode(Decodage &d, QIODevice &fichier, QImage &sortie, bool &alpha)
         png_read_row(d.png, d.ligne.data(), nullptr);
         std::fill(d.horizontale.begin(), d.horizontale.end(), 0);
         const unsigned char *p = d.ligne.data();
-        for (std::uint32_t x = 0; x < largeur; ++x, p += 4) {
-            // Premultiplied, so a transparent pixel lends no colour.
-            const QRgb premultiplie = qPremultiply(qRgba(p[0], p[1], p[2], p[3]));
-            const std::uint32_t v[4] = {std::uint32_t(qRed(premultiplie)), std::uint32_t(qGreen(premultiplie)),
-                                        std::uint32_t(qBlue(premultiplie)), p[3]};
-            const std::uint32_t c = d.colonnes.cible[x];
-            const std::uint32_t w = d.colonnes.poids[x];
-            std::uint32_t *h = &d.horizontale[std::size_t(c) * 4];
-            for (int i = 0; i < 4; ++i)
-                h[i] += w * v[i];
-            const std::uint32_t reste = lc - w;
-            if (reste > 0) {
-                for (int i = 0; i < 4; ++i)
-                    h[4 + i] += reste * v[i];
-            }
+        if (palette) {
+            AjouteRangee(d, lc, [&](std::uint32_t x) { return couleurs[p[x]]; });
+        } else {
+            std::uint32_t v[4];
+            AjouteRangee(d, lc, [&](std::uint32_t x) {
+                // Premultiplied, so a transparent pixel lends no colour.
+                const unsigned char *q = p + std::size_t(x) * 4;
+                const QRgb premultiplie = qPremultiply(qRgba(q[0], q[1], q[2], q[3]));
+                v[0] = std::uint32_t(qRed(premultiplie));
+                v[1] = std::uint32_t(qGreen(premultiplie));
+                v[2] = std::uint32_t(qBlue(premultiplie));
+                v[3] = q[3];
+                return static_cast<const std::uint32_t *>(v);
+            });
         }
         const std::uint32_t r = d.rangees.cible[y];
         const std::uint64_t w = d.rangees.poids[y];
