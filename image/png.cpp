@@ -207,8 +207,8 @@ bool Decode(Decodage &d, QIODevice &fichier, QImage &sortie, bool &alpha)
     const bool palette = genre == PNG_COLOR_TYPE_PALETTE;
     std::uint32_t couleurs[256][4];
     if (palette) {
-        // As libpng expands a palette: an index past its colours is black,
-        // past its transparencies opaque.
+        // An index past the palette's colours is read as the first, as Qt's
+        // reader reads it; one past its transparencies is opaque.
         png_colorp plte = nullptr;
         int nombre = 0;
         png_get_PLTE(d.png, d.info, &plte, &nombre);
@@ -217,8 +217,9 @@ bool Decode(Decodage &d, QIODevice &fichier, QImage &sortie, bool &alpha)
         if (png_get_valid(d.png, d.info, PNG_INFO_tRNS))
             png_get_tRNS(d.png, d.info, &transparences, &nombreTransparences, nullptr);
         for (int i = 0; i < 256; ++i) {
-            const png_color c = i < nombre ? plte[i] : png_color{0, 0, 0};
-            const int a = i < nombreTransparences ? transparences[i] : 255;
+            const int j = i < nombre ? i : 0;
+            const png_color c = j < nombre ? plte[j] : png_color{0, 0, 0};
+            const int a = j < nombreTransparences ? transparences[j] : 255;
             const QRgb premultiplie = qPremultiply(qRgba(c.red, c.green, c.blue, a));
             couleurs[i][0] = std::uint32_t(qRed(premultiplie));
             couleurs[i][1] = std::uint32_t(qGreen(premultiplie));

@@ -135,7 +135,7 @@ void TstPng::commeLeDecodageEntier_data()
     QTest::addColumn<Couleurs>("couleurs");
     const char *const fichiers[] = {
         "png-palette-1-bits.png",   "png-palette-4-bits.png",      "png-palette-8-bits.png",
-        "png-palette-8-bits-transparente.png", "png-gris-1-bits.png", "png-gris-8-bits.png",
+        "png-palette-8-bits-transparente.png", "png-palette-courte.png", "png-gris-1-bits.png", "png-gris-8-bits.png",
         "png-gris-16-bits.png",     "png-gris-alpha-8-bits.png",   "png-gris-alpha-16-bits.png",
         "png-rvb-16-bits.png",      "png-rvba-8-bits.png",         "png-rvba-16-bits.png",
     };

@@ -148,6 +148,10 @@ def pngs(dossier):
     # Indexed with transparency: entry 1 clear, entry 2 half transparent.
     png(chemin("png-palette-8-bits-transparente.png"), L, H, 3, 8,
         periodique(lambda y: [cases(x, y, 3, 4) for x in range(L)], 12), plte=palette(4), trns=bytes([255, 0, 128, 255]))
+    # Indices past the palette's colours and past its transparencies, as
+    # some writers leave them.
+    png(chemin("png-palette-courte.png"), L, H, 3, 8,
+        periodique(lambda y: [cases(x, y, 3, 8) for x in range(L)], 24), plte=palette(5), trns=bytes([255, 0, 128]))
     for bits in (1, 2, 4, 8):
         maxi = (1 << bits) - 1
         png(chemin("png-gris-%d-bits.png" % bits), L, H, 0, bits,
