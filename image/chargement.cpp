@@ -351,6 +351,15 @@ QSize TailleAppareil(QSize logique, qreal ratio)
     return QSize(int(logique.width() * ratio), int(logique.height() * ratio));
 }
 
+qreal RatioDessin(QSize decodee, QSize logique, qreal ratio)
+{
+    const QSize dessinee = TailleAffichee(decodee, logique);
+    if (!(ratio > 1) || dessinee.isEmpty())
+        return 1;
+    const qreal propre = std::max(qreal(decodee.width()) / dessinee.width(), qreal(decodee.height()) / dessinee.height());
+    return std::clamp(propre, qreal(1), ratio);
+}
+
 bool IdentiteFichier::operator==(const IdentiteFichier &autre) const
 {
     return appareil == autre.appareil && numero == autre.numero && taille == autre.taille

@@ -21,6 +21,11 @@ QSize TailleAffichee(QSize taille, QSize cadre);
 // decoded for it and drawn with that ratio, as sharp as the text beside
 // them. The frame itself where the ratio is 1 or less.
 QSize TailleAppareil(QSize logique, qreal ratio);
+// The device pixel ratio to draw a picture decoded for such a frame with, so
+// that it takes the logical size it takes at ratio 1: a picture smaller
+// than the frame's device pixels is enlarged to it, never drawn smaller on a
+// denser screen.
+qreal RatioDessin(QSize decodee, QSize logique, qreal ratio);
 
 // Loads the picture chosen by the lower-cased extension, at the size it will
 // be drawn, in 32-bit colour (premultiplied when it has transparency).

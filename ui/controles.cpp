@@ -382,5 +382,9 @@ void TImage::paintEvent(QPaintEvent *)
     if (image.isNull())
         return;
     QPainter peintre(this);
+    // A picture with fewer pixels than the screen's is enlarged smoothly,
+    // as a picture is everywhere else.
+    if (image.devicePixelRatio() != devicePixelRatioF())
+        peintre.setRenderHint(QPainter::SmoothPixmapTransform);
     peintre.drawImage(0, 0, image);
 }

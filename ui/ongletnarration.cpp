@@ -105,7 +105,7 @@ void TForm1::ChargeUneImage()
     decodeur.Suis(entree.voisinage);
     if (entree.existe) {
         QImage image = decodeur.Charge(entree.chemin);
-        image.setDevicePixelRatio(ratioDecodeur);
+        image.setDevicePixelRatio(RatioDessin(image.size(), QSize(LargeurImage, HauteurImage), ratioDecodeur));
         Image1->SetPicture(image);
         MontreNomEntree(entree.nom);
         ChargeFormat(entree.cotes);

@@ -34,9 +34,10 @@ void TstDensite::aLaDensiteDeLEcran_data()
     QTest::addColumn<QSize>("taille");
     QTest::newRow("jpeg, wider than the pane") << "photo.jpg" << QSize(2400, 1800);
     QTest::newRow("png, taller than the pane") << "photo.png" << QSize(1200, 2400);
-    // Smaller than the pane in device pixels: drawn pixel for pixel, at
-    // half its size in logical pixels at 2x.
+    // Fewer pixels than the pane's device pixels: enlarged to the logical
+    // size it has at ratio 1, never drawn smaller on a denser screen.
     QTest::newRow("png, smaller than the device frame") << "petite.png" << QSize(900, 600);
+    QTest::newRow("jpeg, smaller than the pane") << "petite.jpg" << QSize(451, 300);
 }
 
 void TstDensite::aLaDensiteDeLEcran()
@@ -55,13 +56,20 @@ void TstDensite::aLaDensiteDeLEcran()
     const QImage reference = ChargeImageAffichee(Chemin(nom).toStdString(), identite, appareil);
     const QImage &image = fenetre->Image1->Picture();
     QCOMPARE(image.size(), reference.size());
-    QCOMPARE(image.devicePixelRatio(), ratio);
+    // The logical size of ratio 1.
+    const QSize logique = TailleAffichee(taille);
+    const QSizeF dessinee = image.deviceIndependentSize();
+    QVERIFY2(std::abs(dessinee.width() - logique.width()) <= 1 && std::abs(dessinee.height() - logique.height()) <= 1,
+             qPrintable(QString("drawn at %1 x %2").arg(dessinee.width()).arg(dessinee.height())));
 
-    // The screen's pixels of the pane: the reference, one to one.
+    // The screen's pixels of the pane: the reference, one to one where it
+    // has the pixels, enlarged smoothly where it has fewer.
     const QImage vue = fenetre->Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QVERIFY(vue.width() >= reference.width() && vue.height() >= reference.height());
+    const QSize appareilDessinee = (dessinee * ratio).toSize();
+    QVERIFY(vue.width() >= appareilDessinee.width() && vue.height() >= appareilDessinee.height());
     double somme = 0;
-    const QImage attendue = reference.convertToFormat(QImage::Format_RGB32);
+    const QImage attendue = reference.scaled(appareilDessinee, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < attendue.height(); ++y) {
         for (int x = 0; x < attendue.width(); ++x) {
             const QRgb a = vue.pixel(x, y), b = attendue.pixel(x, y);
