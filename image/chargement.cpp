@@ -457,3 +457,90 @@ QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite,
 
     return EnCouleursAffichees(std::move(image), cadre);
 }
+
+namespace {
+
+// A JPEG's markers up to its frame header, read where they lie: a frame
+// with a size and components is a header the decoder reads as well.
+bool EnteteJpegSaine(QFile &fichier)
+{
+    const qint64 taille = fichier.size();
+    qint64 position = 2;
+    unsigned char debut[2];
+    if (fichier.read(reinterpret_cast<char *>(debut), 2) != 2 || debut[0] != 0xFF || debut[1] != 0xD8)
+        return false;
+    for (int segments = 0; segments < 1000 && position + 4 <= taille; ++segments) {
+        unsigned char tete[10];
+        if (!fichier.seek(position) || fichier.read(reinterpret_cast<char *>(tete), 4) != 4 || tete[0] != 0xFF)
+            return false;
+        const unsigned marqueur = tete[1];
+        const qint64 longueur = (qint64(tete[2]) << 8) | tete[3];
+        if (marqueur == 0xFF || marqueur == 0xD8 || marqueur == 0xD9 || (marqueur >= 0xD0 && marqueur <= 0xD7)
+            || longueur < 2)
+            return false;
+        const bool trame = marqueur >= 0xC0 && marqueur <= 0xCF && marqueur != 0xC4 && marqueur != 0xC8
+                           && marqueur != 0xCC;
+        if (trame) {
+            if (longueur < 8 || fichier.read(reinterpret_cast<char *>(tete + 4), 6) != 6)
+                return false;
+            const int hauteur = (tete[5] << 8) | tete[6];
+            const int largeur = (tete[7] << 8) | tete[8];
+            const int composantes = tete[9];
+            return hauteur > 0 && largeur > 0 && composantes > 0 && longueur == 8 + 3 * composantes;
+        }
+        // A scan before any frame is no JPEG a decoder accepts.
+        if (marqueur == 0xDA)
+            return false;
+        position += 2 + longueur;
+    }
+    return false;
+}
+
+// A PNG's signature and its first chunk, a sound image header.
+bool EntetePngSaine(QFile &fichier)
+{
+    unsigned char tete[29];
+    if (fichier.read(reinterpret_cast<char *>(tete), 29) != 29
+        || std::memcmp(tete, "\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16) != 0)
+        return false;
+    const auto entier = [&tete](int i) {
+        return std::uint32_t(tete[i]) << 24 | std::uint32_t(tete[i + 1]) << 16 | std::uint32_t(tete[i + 2]) << 8
+               | tete[i + 3];
+    };
+    const std::uint32_t largeur = entier(16), hauteur = entier(20);
+    const int profondeur = tete[24], couleurs = tete[25];
+    const bool combinaison = (couleurs == 0 && (profondeur == 1 || profondeur == 2 || profondeur == 4
+                                                || profondeur == 8 || profondeur == 16))
+                             || ((couleurs == 2 || couleurs == 4 || couleurs == 6) && (profondeur == 8 || profondeur == 16))
+                             || (couleurs == 3 && (profondeur == 1 || profondeur == 2 || profondeur == 4 || profondeur == 8));
+    return largeur > 0 && hauteur > 0 && largeur <= 0x7FFFFFFF && hauteur <= 0x7FFFFFFF && combinaison
+           && tete[26] == 0 && tete[27] == 0 && tete[28] <= 1;
+}
+
+} // namespace
+
+void VerifieEnteteImage(const std::string &chemin)
+{
+    QFile fichier(QString::fromStdString(chemin));
+    const QByteArray format = OuvreEtVerifie(fichier, chemin);
+    // The common kinds are read here, as fast as the file opens; anything
+    // this reading does not find sound goes to the decoder for its verdict
+    // and its own message.
+    if ((format == "jpeg" && EnteteJpegSaine(fichier)) || (format == "png" && EntetePngSaine(fichier)))
+        return;
+    fichier.seek(0);
+    QImageReader lecteur(&fichier, format);
+    if (lecteur.canRead()) {
+        if (!lecteur.supportsOption(QImageIOHandler::Size) || lecteur.size().isValid())
+            return;
+    } else {
+        // Refused from its first bytes: the decode stops there too, with the
+        // message a load would show.
+        fichier.seek(0);
+        QImageReader decodeur(&fichier, format);
+        if (!decodeur.read().isNull())
+            return;
+        throw ErreurFichier(decodeur.errorString().toStdString());
+    }
+    throw ErreurFichier(lecteur.errorString().toStdString());
+}

@@ -53,6 +53,11 @@ struct IdentiteFichier
 // extension"). Returns the identity of the file it opened.
 IdentiteFichier VerifieImage(const std::string &chemin);
 
+// The steps of VerifieImage, then the picture's header read as its decoder
+// reads it, without decoding the picture: throws as VerifieImage, or with
+// the decoder's own message when it cannot read the header.
+void VerifieEnteteImage(const std::string &chemin);
+
 // ChargeImageAffichee that also gives the identity of the file it decoded,
 // taken when it opened it: a later VerifieImage that gives the same identity
 // finds the same file.

@@ -193,8 +193,13 @@ void EcrisCommentaire(const std::string &cheminImage, const std::string &texte)
 
 std::optional<FormatCommentaire> LisFormat(const std::string &cheminImage)
 {
+    return LisFichierFormat(CheminFormat(cheminImage));
+}
+
+std::optional<FormatCommentaire> LisFichierFormat(const std::string &cheminFormat)
+{
     LignesFormat decoupe;
-    if (!LisCote(CheminFormat(cheminImage), [&decoupe](std::string_view bloc) { return decoupe.Recoit(bloc); }))
+    if (!LisCote(cheminFormat, [&decoupe](std::string_view bloc) { return decoupe.Recoit(bloc); }))
         return std::nullopt;
     const auto lignes = decoupe.Lignes();
     if (!lignes)

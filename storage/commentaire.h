@@ -38,6 +38,9 @@ void EcrisCommentaire(const std::string &cheminImage, const std::string &texte);
 // Throws ErreurFichier "Unable to open file ..." when it exists but cannot be read.
 std::optional<FormatCommentaire> LisFormat(const std::string &cheminImage);
 
+// LisFormat of the format file at that very path.
+std::optional<FormatCommentaire> LisFichierFormat(const std::string &cheminFormat);
+
 // Replaces the format file atomically with the four lines, each ending CR LF.
 void EcrisFormat(const std::string &cheminImage, const FormatCommentaire &format);
 

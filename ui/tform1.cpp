@@ -386,6 +386,14 @@ void TForm1::CreeOngletFichier()
     ButtonExporterWeb->setToolTip(
         QStringLiteral("Écrire la narration dans un nouveau dossier : une page index.html et ses images"));
     ButtonExporterPdf->setToolTip(QStringLiteral("Écrire la narration dans un fichier PDF, une page par image"));
+    // In the column's free room, above the name prompt.
+    ButtonVerifierNarration = Bouton(cadre, "ButtonVerifierNarration", 422, 392, 216, 25,
+                                     QStringLiteral("Vérifier la narration"));
+    // Outside the keyboard order the layout fixes, as "Présenter" is.
+    ButtonVerifierNarration->setFocusPolicy(Qt::ClickFocus);
+    ButtonVerifierNarration->setToolTip(
+        QStringLiteral("Lister les images manquantes ou illisibles, les lignes vides ou en double "
+                       "et les fichiers annexes sans image"));
 }
 
 void TForm1::CreeOngletNarration()
@@ -497,6 +505,7 @@ void TForm1::ConnecteOngletFichier()
             garde(&TForm1::ButtonEnregistrerNarrationClick));
     connect(ButtonExporterWeb, &QPushButton::clicked, this, garde(&TForm1::ButtonExporterWebClick));
     connect(ButtonExporterPdf, &QPushButton::clicked, this, garde(&TForm1::ButtonExporterPdfClick));
+    connect(ButtonVerifierNarration, &QPushButton::clicked, this, garde(&TForm1::ButtonVerifierNarrationClick));
 }
 
 void TForm1::ConnecteOngletNarration()

@@ -25,6 +25,7 @@ class TFileNameEdit;
 class TImage;
 class TMemo;
 class TPresentation;
+class TVerification;
 class Prechargement;
 class QKeyEvent;
 class QCloseEvent;
@@ -114,6 +115,10 @@ public:
     // entry being written with a cancel that leaves nothing behind.
     void ButtonExporterWebClick();
     void ButtonExporterPdfClick();
+    // "Vérifier la narration": the report of the narration in the list
+    // editor against the working folder, in a dialog shown by
+    // MontreVerification.
+    void ButtonVerifierNarrationClick();
 
     QPushButton *ButtonFin = nullptr;
     QPushButton *ButtonDebut = nullptr;
@@ -178,6 +183,9 @@ public:
     std::function<QString(const QString &proposition)> ChoisisCibleWeb;
     std::function<QString(const QString &proposition)> ChoisisCiblePdf;
     std::function<bool(const QString &question)> ConfirmeRemplacement;
+    QPushButton *ButtonVerifierNarration = nullptr;
+    // Shows the check's dialog, modal; tests answer it in its place.
+    std::function<void(TVerification &)> MontreVerification;
 
     // EditFontSize's Tag: the last accepted font size.
     std::int32_t TagFontSize = 12;

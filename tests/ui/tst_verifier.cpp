@@ -1,0 +1,106 @@
+// "Vérifier la narration" through the window: the report of the list
+// editor's narration, copied as text, and orphaned side files given to a
+// picture that has none, which brings its comment back in the viewer.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "ui/memo.h"
+#include "ui/tform1.h"
+#include "ui/verification.h"
+
+#include "fenetre_test.h"
+#include "outils.h"
+#include "principal.h"
+
+class TestVerifier : public FenetreTest
+{
+    Q_OBJECT
+
+private slots:
+    void rattacheCotesOrphelins();
+    void rattachementRefuse();
+
+private:
+    void Copie(const char *modele, const QString &nom)
+    {
+        QVERIFY(QFile::copy(QStringLiteral(QUORVEL_IMAGES_TESTS "/") + modele, Chemin(nom)));
+    }
+    QStringList Fichiers() const
+    {
+        return QDir(Dossier()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+};
+
+// A picture renamed in a file manager after its comment was written: the
+// narration lists the new name, the side files keep the old one.
+void TestVerifier::rattacheCotesOrphelins()
+{
+    Copie("jpeg-gris.jpg", "a.jpg");
+    EcrisOctets(Chemin("a.jpg.txt"), "premier");
+    Copie("png-imagemagick-rouge.png", "neuf.png");
+    EcrisOctets(Chemin("vieux.png.txt"), "Le commentaire perdu");
+    EcrisOctets(Chemin("vieux.png.format"), "20\r\nItalique\r\n0\r\n65535\r\n");
+    Prepare("a.jpg\r\nneuf.png\r\n");
+
+    QString premierRapport, copie, apres;
+    fenetre->MontreVerification = [&](TVerification &d) {
+        premierRapport = d.MemoRapport->toPlainText();
+        QCOMPARE(d.ComboBoxCotesOrphelins->count(), 1);
+        QCOMPARE(d.ComboBoxCotesOrphelins->currentText(), QString("vieux.png.txt, vieux.png.format"));
+        QCOMPARE(d.ComboBoxImagesSansCotes->count(), 1);
+        QCOMPARE(d.ComboBoxImagesSansCotes->currentText(), QString("neuf.png"));
+        QTest::mouseClick(d.ButtonRattacher, Qt::LeftButton);
+        apres = d.MemoRapport->toPlainText();
+        QVERIFY(!d.ButtonRattacher->isEnabled());
+        QTest::mouseClick(d.ButtonCopierRapport, Qt::LeftButton);
+        copie = QApplication::clipboard()->text();
+    };
+    Clique("ButtonVerifierNarration");
+    QCOMPARE(erreurs, QStringList());
+    QCOMPARE(premierRapport, QString::fromUtf8("Narration de 2 entrées : 1 remarque.\n"
+                                               "Dossier : « vieux.png.txt », « vieux.png.format » : "
+                                               "l'image « vieux.png » n'existe plus\n"));
+    QCOMPARE(apres, QString::fromUtf8("Narration de 2 entrées : 0 remarque.\n"));
+    QCOMPARE(copie, apres);
+    QCOMPARE(Fichiers(), QStringList({"a.jpg", "a.jpg.txt", "neuf.png", "neuf.png.format", "neuf.png.txt"}));
+
+    MontreOnglet(Onglet::Narration);
+    Clique("ButtonAvance");
+    Clique("ButtonAvance");
+    QCOMPARE(Octets(fenetre->MemoNarraComment), QByteArray("Le commentaire perdu"));
+    QCOMPARE(fenetre->MemoNarraComment->font().pointSize(), 20);
+}
+
+// The picture's side file appeared after the report: the rename refuses to
+// replace it, says so, and leaves every file as it was.
+void TestVerifier::rattachementRefuse()
+{
+    Copie("png-imagemagick-rouge.png", "neuf.png");
+    EcrisOctets(Chemin("vieux.png.txt"), "ancien");
+    EcrisOctets(Chemin("vieux.png.format"), "20\r\nItalique\r\n0\r\n65535\r\n");
+    Prepare("neuf.png\r\n");
+
+    QStringList orphelinsApres;
+    fenetre->MontreVerification = [&](TVerification &d) {
+        EcrisOctets(Chemin("neuf.png.format"), "14\r\nGras\r\n0\r\n0\r\n");
+        QTest::mouseClick(d.ButtonRattacher, Qt::LeftButton);
+        orphelinsApres << d.ComboBoxCotesOrphelins->currentText() << d.ComboBoxImagesSansCotes->currentText();
+    };
+    Clique("ButtonVerifierNarration");
+    QCOMPARE(PrendsErreurs(), QStringList({QStringLiteral("Unable to create file \"%1\"").arg(Chemin("neuf.png.format"))}));
+    QCOMPARE(Fichiers(), QStringList({"neuf.png", "neuf.png.format", "vieux.png.format", "vieux.png.txt"}));
+    QCOMPARE(LisOctets(Chemin("vieux.png.txt")), QByteArray("ancien"));
+    QCOMPARE(LisOctets(Chemin("neuf.png.format")), QByteArray("14\r\nGras\r\n0\r\n0\r\n"));
+    // Checked again: the picture has a side file now, so none is offered.
+    QCOMPARE(orphelinsApres, QStringList({"vieux.png.txt, vieux.png.format", ""}));
+}
+
+QUORVEL_TEST_MAIN(TestVerifier)
+#include "tst_verifier.moc"
