@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -34,6 +36,7 @@
 #include "image/bmp.h"
 #include "image/couleurs.h"
 #include "image/erreurs_image.h"
+#include "image/jpeg_entetes.h"
 #include "image/jpeg_filtre.h"
 #include "image/jpeg_huitieme.h"
 #include "image/jpeg_libjpeg.h"
@@ -460,50 +463,84 @@ QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite,
 
 namespace {
 
-// A JPEG's markers up to its frame header, read where they lie: a frame
-// with a size and components is a header the decoder reads as well.
-bool EnteteJpegSaine(QFile &fichier)
+// Reads a picture file at any offset, a block at a time: the segments of a
+// header are found where they lie, mostly in the first block.
+class LectureBloc
 {
-    const qint64 taille = fichier.size();
-    qint64 position = 2;
-    unsigned char debut[2];
-    if (fichier.read(reinterpret_cast<char *>(debut), 2) != 2 || debut[0] != 0xFF || debut[1] != 0xD8)
-        return false;
-    for (int segments = 0; segments < 1000 && position + 4 <= taille; ++segments) {
-        unsigned char tete[10];
-        if (!fichier.seek(position) || fichier.read(reinterpret_cast<char *>(tete), 4) != 4 || tete[0] != 0xFF)
-            return false;
-        const unsigned marqueur = tete[1];
-        const qint64 longueur = (qint64(tete[2]) << 8) | tete[3];
-        if (marqueur == 0xFF || marqueur == 0xD8 || marqueur == 0xD9 || (marqueur >= 0xD0 && marqueur <= 0xD7)
-            || longueur < 2)
-            return false;
-        const bool trame = marqueur >= 0xC0 && marqueur <= 0xCF && marqueur != 0xC4 && marqueur != 0xC8
-                           && marqueur != 0xCC;
-        if (trame) {
-            if (longueur < 8 || fichier.read(reinterpret_cast<char *>(tete + 4), 6) != 6)
-                return false;
-            const int hauteur = (tete[5] << 8) | tete[6];
-            const int largeur = (tete[7] << 8) | tete[8];
-            const int composantes = tete[9];
-            return hauteur > 0 && largeur > 0 && composantes > 0 && longueur == 8 + 3 * composantes;
+public:
+#ifdef _WIN32
+    explicit LectureBloc(QFile &fichier) : fichier(fichier) {}
+#else
+    explicit LectureBloc(int fd) : fd(fd) {}
+#endif
+
+    // The `taille` bytes at `position`, at most a block's; null when the
+    // file ends first or cannot be read.
+    const unsigned char *Octets(qint64 position, std::size_t taille)
+    {
+        if (position < debut || position + qint64(taille) > debut + qint64(lus)) {
+#ifdef _WIN32
+            const qint64 n = fichier.seek(position) ? fichier.read(reinterpret_cast<char *>(bloc), sizeof bloc) : -1;
+#else
+            const qint64 n = pread(fd, bloc, sizeof bloc, off_t(position));
+#endif
+            debut = position;
+            lus = n < 0 ? 0 : std::size_t(n);
         }
-        // A scan before any frame is no JPEG a decoder accepts.
-        if (marqueur == 0xDA)
+        return position + qint64(taille) <= debut + qint64(lus) ? bloc + (position - debut) : nullptr;
+    }
+
+private:
+#ifdef _WIN32
+    QFile &fichier;
+#else
+    const int fd;
+#endif
+    unsigned char bloc[4096];
+    qint64 debut = 0;
+    std::size_t lus = 0;
+};
+
+// A JPEG's segments up to its frame, whose header is read as the decoder
+// reads it.
+bool EnteteJpegSaine(LectureBloc &fichier)
+{
+    const unsigned char *debut = fichier.Octets(0, 2);
+    if (!debut || debut[0] != 0xFF || debut[1] != Marqueur::DebutImage)
+        return false;
+    qint64 position = 2;
+    for (int segments = 0; segments < 1000; ++segments) {
+        const unsigned char *tete = fichier.Octets(position, 4);
+        if (!tete || tete[0] != 0xFF)
             return false;
+        const int code = tete[1];
+        // A fill byte before the marker's code.
+        if (code == 0xFF) {
+            ++position;
+            continue;
+        }
+        const int longueur = tete[2] << 8 | tete[3];
+        // Before the frame, anything but a segment (a scan, a second start,
+        // a restart, a marker without a length) is the decoder's to judge.
+        if (code == Marqueur::Temporaire || code == Marqueur::DebutImage || code == Marqueur::FinImage
+            || code == Marqueur::Balayage || Marqueur::EstReprise(code) || longueur < 2)
+            return false;
+        if (Marqueur::EstTrame(code)) {
+            const unsigned char *contenu = fichier.Octets(position + 4, std::size_t(longueur - 2));
+            return contenu && LisTrame(std::vector<std::uint8_t>(contenu, contenu + longueur - 2)).has_value();
+        }
         position += 2 + longueur;
     }
     return false;
 }
 
 // A PNG's signature and its first chunk, a sound image header.
-bool EntetePngSaine(QFile &fichier)
+bool EntetePngSaine(LectureBloc &fichier)
 {
-    unsigned char tete[29];
-    if (fichier.read(reinterpret_cast<char *>(tete), 29) != 29
-        || std::memcmp(tete, "\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16) != 0)
+    const unsigned char *tete = fichier.Octets(0, 29);
+    if (!tete || std::memcmp(tete, "\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16) != 0)
         return false;
-    const auto entier = [&tete](int i) {
+    const auto entier = [tete](int i) {
         return std::uint32_t(tete[i]) << 24 | std::uint32_t(tete[i + 1]) << 16 | std::uint32_t(tete[i + 2]) << 8
                | tete[i + 3];
     };
@@ -517,18 +554,46 @@ bool EntetePngSaine(QFile &fichier)
            && tete[26] == 0 && tete[27] == 0 && tete[28] <= 1;
 }
 
+// Whether the picture is a JPEG or PNG whose header its decoder reads,
+// found with an open and a read or two (on POSIX straight on the
+// descriptor, which Qt's file class would stat and seek again).
+bool EnteteCouranteSaine(const std::string &chemin, const QByteArray &format)
+{
+    if (format != "jpeg" && format != "png")
+        return false;
+#ifdef _WIN32
+    QFile fichier(QString::fromStdString(chemin));
+    if (!OuvreFichierOrdinaire(fichier, chemin))
+        return false;
+    LectureBloc lecture(fichier);
+    return format == "jpeg" ? EnteteJpegSaine(lecture) : EntetePngSaine(lecture);
+#else
+    // Opened as OuvreFichierOrdinaire opens: never waiting, a regular file only.
+    const int fd = open(chemin.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat etat;
+    bool saine = false;
+    if (fstat(fd, &etat) == 0 && S_ISREG(etat.st_mode)) {
+        LectureBloc lecture(fd);
+        saine = format == "jpeg" ? EnteteJpegSaine(lecture) : EntetePngSaine(lecture);
+    }
+    close(fd);
+    return saine;
+#endif
+}
+
 } // namespace
 
 void VerifieEnteteImage(const std::string &chemin)
 {
+    // The common kinds with a sound header stop here; anything else goes to
+    // the decoder for its verdict and its own message, in the order a load
+    // gives them.
+    if (EnteteCouranteSaine(chemin, FormatDeLExtension(ExtensionMinuscule(chemin))))
+        return;
     QFile fichier(QString::fromStdString(chemin));
     const QByteArray format = OuvreEtVerifie(fichier, chemin);
-    // The common kinds are read here, as fast as the file opens; anything
-    // this reading does not find sound goes to the decoder for its verdict
-    // and its own message.
-    if ((format == "jpeg" && EnteteJpegSaine(fichier)) || (format == "png" && EntetePngSaine(fichier)))
-        return;
-    fichier.seek(0);
     QImageReader lecteur(&fichier, format);
     if (lecteur.canRead()) {
         if (!lecteur.supportsOption(QImageIOHandler::Size) || lecteur.size().isValid())

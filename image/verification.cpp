@@ -7,6 +7,13 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#ifndef _WIN32
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "image/chargement.h"
 #include "image/entree.h"
 #include "storage/casse.h"
@@ -94,6 +101,25 @@ struct Tache
     std::vector<Remarque> remarques;
 };
 
+// Whether the comment file may be opened for reading, asked of the file
+// system without opening it: the check reads no comment, and this is half
+// the calls an open and a read would make.
+bool CommentaireLisible(const std::string &chemin)
+{
+#ifdef _WIN32
+    return LisFichierCote(chemin, [](std::string_view) { return false; }) != Lecture::Illisible;
+#else
+    struct stat etat;
+    if (stat(chemin.c_str(), &etat) != 0)
+        // Gone since the listing, or no name a side file can have: as the
+        // comment's own reading, nothing to read rather than a fault.
+        return errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || errno == ELOOP;
+    if (S_ISDIR(etat.st_mode))
+        return true;
+    return S_ISREG(etat.st_mode) && faccessat(AT_FDCWD, chemin.c_str(), R_OK, AT_EACCESS) == 0;
+#endif
+}
+
 void VerifieTache(Tache &t)
 {
     const auto ajoute = [&t](Constat c, std::string detail) {
@@ -104,11 +130,8 @@ void VerifieTache(Tache &t)
     } catch (const std::exception &e) {
         ajoute(Constat::ImageIllisible, e.what());
     }
-    if (!t.commentaire.chemin.empty()) {
-        // Opening it and reading its first block is what can fail.
-        if (LisFichierCote(t.commentaire.chemin, [](std::string_view) { return false; }) == Lecture::Illisible)
-            ajoute(Constat::CoteIllisible, ErreurOuverture(t.commentaire.chemin).what());
-    }
+    if (!t.commentaire.chemin.empty() && !CommentaireLisible(t.commentaire.chemin))
+        ajoute(Constat::CoteIllisible, ErreurOuverture(t.commentaire.chemin).what());
     if (!t.format.chemin.empty()) {
         try {
             if (!LisFichierFormat(t.format.chemin))
@@ -127,6 +150,7 @@ bool ExecuteTaches(std::vector<Tache> &taches, int total, int dejaFaites,
     std::atomic<std::size_t> suivante{0};
     std::atomic<int> faites{0};
     std::atomic<bool> arret{false};
+    int ditesAvance = 0;
     const auto travaille = [&](bool principal) {
         for (;;) {
             if (arret.load(std::memory_order_relaxed))
@@ -136,8 +160,12 @@ bool ExecuteTaches(std::vector<Tache> &taches, int total, int dejaFaites,
                 return;
             VerifieTache(taches[i]);
             const int n = faites.fetch_add(1) + 1;
-            if (principal && avance && n % 32 == 0 && !avance(dejaFaites + n, total))
-                arret = true;
+            // Every 32 entries, whichever thread checked them.
+            if (principal && avance && n - ditesAvance >= 32) {
+                ditesAvance = n;
+                if (!avance(dejaFaites + n, total))
+                    arret = true;
+            }
         }
     };
     const unsigned coeurs = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
@@ -210,6 +238,11 @@ RapportNarration VerifieNarration(const std::string &texte, const std::string &d
         remarques.insert(remarques.end(), t.remarques.begin(), t.remarques.end());
     std::stable_sort(remarques.begin(), remarques.end(),
                      [](const Remarque &a, const Remarque &b) { return a.position < b.position; });
+    // Stopped: the report says what was found, at once.
+    if (rapport.annule) {
+        rapport.remarques = std::move(remarques);
+        return rapport;
+    }
 
     // Side files of the folder that no entry reads.
     struct Groupe

@@ -44,9 +44,9 @@ struct RapportNarration
 };
 
 // Checks the narration text against the folder. `avance` is told how many
-// entries were checked out of how many, now and then, and returns false to
-// stop: the report then has `annule` set and what was found so far. Changes
-// nothing on disk.
+// entries were checked out of how many, every 32 entries, and returns false
+// to stop: the report then has `annule` set and what the entries checked
+// so far showed, without the folder's side files. Changes nothing on disk.
 RapportNarration VerifieNarration(const std::string &texte, const std::string &dossier,
                                   const std::function<bool(int fait, int total)> &avance = {});
 

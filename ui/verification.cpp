@@ -1,9 +1,12 @@
 #include "ui/verification.h"
 
+#include <memory>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
@@ -61,23 +64,40 @@ TVerification::TVerification(QWidget *parent, const std::string &texte, const st
     colonne->addWidget(ButtonCopierRapport, 0, Qt::AlignLeft);
     colonne->addLayout(rattachement);
     colonne->addWidget(boutons);
-
-    Verifie();
 }
 
 void TVerification::Verifie()
 {
-    QProgressDialog progression(QStringLiteral("Vérification de la narration…"), QStringLiteral("Annuler"), 0, 1,
-                                parentWidget());
-    progression.setWindowTitle(windowTitle());
-    progression.setWindowModality(Qt::WindowModal);
-    progression.setMinimumDuration(500);
-    progression.setAutoClose(false);
-    progression.setAutoReset(false);
-    rapport = VerifieNarration(texte, dossier, [&progression](int fait, int total) {
-        progression.setMaximum(total);
-        progression.setValue(fait);
-        return !progression.wasCanceled();
+    // A quick check shows nothing but its report: the progress bar is made
+    // once half a second has gone, then redrawn a few times a second, so
+    // that the events it lets through cost the check little.
+    constexpr qint64 Delai = 500;
+    constexpr qint64 Rafraichissement = 40;
+    QElapsedTimer horloge;
+    horloge.start();
+    std::unique_ptr<QProgressDialog> progression;
+    qint64 dessinee = 0;
+    rapport = VerifieNarration(texte, dossier, [&](int fait, int total) {
+        const qint64 ecoule = Chronometre ? Chronometre() : horloge.elapsed();
+        if (!progression) {
+            if (ecoule < Delai)
+                return true;
+            progression = std::make_unique<QProgressDialog>(QStringLiteral("Vérification de la narration…"),
+                                                            QStringLiteral("Annuler"), 0, total, parentWidget());
+            progression->setWindowTitle(windowTitle());
+            progression->setWindowModality(Qt::WindowModal);
+            progression->setAutoClose(false);
+            progression->setAutoReset(false);
+            progression->show();
+        } else if (ecoule - dessinee < Rafraichissement) {
+            return !progression->wasCanceled();
+        }
+        dessinee = ecoule;
+        progression->setValue(fait);
+        // The cancel button's click, and the bar's drawing, come through
+        // the event loop, which the check holds meanwhile.
+        QCoreApplication::processEvents();
+        return !progression->wasCanceled();
     });
     MontreRapport();
 }
@@ -132,6 +152,7 @@ void TVerification::ButtonRattacherClick()
 void TForm1::ButtonVerifierNarrationClick()
 {
     TVerification dialogue(this, Narration()->Texte(), DossierTravail());
+    dialogue.Verifie();
     if (MontreVerification)
         MontreVerification(dialogue);
     else

@@ -3,6 +3,7 @@
 // list editor against the working folder, its text to copy, and the side
 // files left behind by a picture to give to a picture that has none.
 
+#include <functional>
 #include <string>
 
 #include <QDialog>
@@ -17,9 +18,15 @@ class TVerification : public QDialog
 {
     Q_OBJECT
 public:
-    // Checks the narration at once, with a progress bar and a cancel button
-    // shown when the check takes more than half a second.
     TVerification(QWidget *parent, const std::string &texte, const std::string &dossier);
+
+    // Checks the narration and shows the report. Once the check has run for
+    // half a second, a progress bar with a cancel button shows over the
+    // parent; a cancel gives the report of what was checked.
+    void Verifie();
+    // The milliseconds the check has run, asked at each progress; tests
+    // answer it in place of the clock.
+    std::function<qint64()> Chronometre;
 
     const RapportNarration &Rapport() const { return rapport; }
 
@@ -35,7 +42,6 @@ public:
     void ButtonRattacherClick();
 
 private:
-    void Verifie();
     void MontreRapport();
 
     const std::string texte;

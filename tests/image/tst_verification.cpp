@@ -3,7 +3,9 @@
 // written here as another program would.
 
 #include <QDir>
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,6 +21,8 @@ private slots:
     void rapport();
     void seulementLeDossier();
     void annule();
+    void entetes_data();
+    void entetes();
 
 private:
     void Copie(const char *modele, const QString &nom);
@@ -125,6 +129,63 @@ void TstVerification::annule()
     });
     QVERIFY(rapport.annule);
     QVERIFY(TexteRapport(rapport).contains(QString::fromUtf8("Vérification interrompue")));
+}
+
+void TstVerification::entetes_data()
+{
+    QTest::addColumn<QByteArray>("octets");
+    QTest::addColumn<QString>("nom");
+
+    QFile gris(QStringLiteral(QUORVEL_IMAGES_TESTS "/jpeg-gris.jpg"));
+    QVERIFY(gris.open(QIODevice::ReadOnly));
+    const QByteArray jpeg = gris.readAll();
+    QFile rouge(QStringLiteral(QUORVEL_IMAGES_TESTS "/png-imagemagick-rouge.png"));
+    QVERIFY(rouge.open(QIODevice::ReadOnly));
+    const QByteArray png = rouge.readAll();
+    // jpeg-gris.jpg: SOI, APP0 (16 bytes), DQT (67 bytes), then its frame at 89.
+    const int trame = 89;
+    QCOMPARE(jpeg.mid(trame, 2), QByteArray("\xFF\xC0"));
+    // A camera's metadata segment, longer than a block read, before the frame.
+    QByteArray app1("\xFF\xE1\x2A\xF8", 4);
+    app1 += QByteArray(0x2AF8 - 2, 'x');
+
+    QTest::newRow("JPEG as ImageMagick writes it") << jpeg << "a.jpg";
+    QTest::newRow("JPEG, 11 KB of metadata before its frame") << jpeg.left(2) + app1 + jpeg.mid(2) << "a.jpg";
+    QTest::newRow("JPEG, fill bytes before a marker") << jpeg.left(20) + "\xFF\xFF" + jpeg.mid(20) << "a.jpg";
+    QTest::newRow("JPEG cut inside its frame header") << jpeg.left(trame + 6) << "a.jpg";
+    QTest::newRow("JPEG frame with no component") << jpeg.left(trame + 9) + QByteArray(1, '\0') + jpeg.mid(trame + 10)
+                                                  << "a.jpg";
+    QTest::newRow("JPEG starting with its scan") << jpeg.left(2) + "\xFF\xDA\x00\x08" + jpeg.mid(2) << "a.jpg";
+    QTest::newRow("PNG as ImageMagick writes it") << png << "b.png";
+    QTest::newRow("PNG of width 0") << png.left(16) + QByteArray(4, '\0') + png.mid(20) << "b.png";
+    QTest::newRow("PNG named as a JPEG") << png << "c.jpg";
+}
+
+// The check's verdict on a header is the decoder's: it passes exactly the
+// files whose size Qt's own reader finds, and gives the message of a load.
+void TstVerification::entetes()
+{
+    QFETCH(QByteArray, octets);
+    QFETCH(QString, nom);
+
+    QTemporaryDir ici;
+    QVERIFY(ici.isValid());
+    const QString chemin = ici.filePath(nom);
+    QFile f(chemin);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(octets), octets.size());
+    f.close();
+
+    QBuffer tampon(&octets);
+    QImageReader reference(&tampon, nom.endsWith(QLatin1String(".png")) ? "png" : "jpeg");
+    const bool lisible = reference.size().isValid();
+    std::string message;
+    try {
+        VerifieEnteteImage(chemin.toStdString());
+    } catch (const std::exception &e) {
+        message = e.what();
+    }
+    QCOMPARE(message.empty(), lisible);
 }
 
 QTEST_MAIN(TstVerification)

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 
@@ -26,6 +27,8 @@ class TestVerifier : public FenetreTest
 private slots:
     void rattacheCotesOrphelins();
     void rattachementRefuse();
+    void progressionApresUneDemiSeconde_data();
+    void progressionApresUneDemiSeconde();
 
 private:
     void Copie(const char *modele, const QString &nom)
@@ -100,6 +103,54 @@ void TestVerifier::rattachementRefuse()
     QCOMPARE(LisOctets(Chemin("neuf.png.format")), QByteArray("14\r\nGras\r\n0\r\n0\r\n"));
     // Checked again: the picture has a side file now, so none is offered.
     QCOMPARE(orphelinsApres, QStringList({"vieux.png.txt, vieux.png.format", ""}));
+}
+
+void TestVerifier::progressionApresUneDemiSeconde_data()
+{
+    QTest::addColumn<qint64>("ecoule");
+    QTest::addColumn<bool>("annule");
+    QTest::addColumn<bool>("progressionVue");
+
+    QTest::newRow("quick: no progress bar") << qint64(499) << false << false;
+    QTest::newRow("half a second: a progress bar") << qint64(500) << false << true;
+    QTest::newRow("cancelled from the progress bar") << qint64(500) << true << true;
+}
+
+// The progress bar shows once the check has run for half a second, by the
+// clock the test gives it; its cancel stops the check, whose report says so.
+void TestVerifier::progressionApresUneDemiSeconde()
+{
+    QFETCH(qint64, ecoule);
+    QFETCH(bool, annule);
+    QFETCH(bool, progressionVue);
+
+    // Enough pictures for the check to report its progress more than once.
+    QByteArray liste;
+    for (int i = 0; i < 50; ++i) {
+        const QString nom = QStringLiteral("image%1.png").arg(i);
+        Copie("png-imagemagick-rouge.png", nom);
+        liste += nom.toUtf8() + "\r\n";
+    }
+    Prepare(liste);
+
+    TVerification dialogue(fenetre.get(), std::string(liste.constData(), std::size_t(liste.size())),
+                           Dossier().toStdString());
+    bool vue = false;
+    dialogue.Chronometre = [&]() {
+        for (QProgressDialog *progression : fenetre->findChildren<QProgressDialog *>()) {
+            if (!progression->isVisible())
+                continue;
+            vue = true;
+            if (annule)
+                QTest::mouseClick(progression->findChild<QPushButton *>(), Qt::LeftButton);
+        }
+        return ecoule;
+    };
+    dialogue.Verifie();
+    QCOMPARE(vue, progressionVue);
+    QCOMPARE(dialogue.Rapport().annule, annule);
+    QCOMPARE(dialogue.MemoRapport->toPlainText().contains(QStringLiteral("Vérification interrompue")), annule);
+    QVERIFY(fenetre->findChildren<QProgressDialog *>().isEmpty());
 }
 
 QUORVEL_TEST_MAIN(TestVerifier)
