@@ -11,7 +11,7 @@ build=${QUORVEL_BUILD:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_BENCH=ON
 cmake --build "$build" -j "$(nproc)" --target bench_tout
 bench=$build/bench
-for programme in bench_entrees bench_image bench_export bench_listing bench_narration bench_pas bench_demarrage; do
+for programme in bench_entrees bench_image bench_export bench_listing bench_narration bench_pas bench_verification bench_demarrage; do
     if [ ! -x "$bench/$programme" ]; then
         echo "bench.sh: $bench/$programme was not built (Google Benchmark, libvips or libjpeg missing?)" >&2
         exit 1
@@ -40,7 +40,7 @@ statut=0
 # Interleaved repetitions spread the machine's slow moments over every
 # benchmark instead of one.
 options=(--benchmark_enable_random_interleaving=true "$@")
-for programme in bench_image bench_export bench_listing bench_narration bench_pas; do
+for programme in bench_image bench_export bench_listing bench_narration bench_pas bench_verification; do
     echo "== $programme"
     debut=$SECONDS
     if ! QT_QPA_PLATFORM=offscreen "$bench/$programme" "${options[@]}" "$entrees"; then
