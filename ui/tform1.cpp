@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -40,6 +41,7 @@
 #include "ui/controles.h"
 #include "ui/garde.h"
 #include "ui/memo.h"
+#include "image/png.h"
 #include "image/prechargement.h"
 
 std::string FichierPreferences;
@@ -97,7 +99,7 @@ public:
 };
 
 // Puts the Fusion style's group-box frame into the pixmap cache, under the
-// key QPixmap::load gives a file, read with the PNG decoder named. Loaded by
+// key QPixmap::load gives a file, read here as a PNG. Loaded by
 // the style itself, the file's format is guessed, and guessing loads every
 // image-format plugin and their libraries (TIFF, WebP, MNG...) on the first
 // frame. Should a Qt version build its key otherwise, the style loads the
@@ -125,9 +127,26 @@ void GardeCadreGroupe()
     QPixmap cadre;
     if (QPixmapCache::find(cle, &cadre))
         return;
-    QImageReader lecteur(nom, QByteArrayLiteral("png"));
-    lecteur.setAutoDetectImageFormat(false);
-    const QImage image = lecteur.read();
+    // Read with the program's own PNG reader: even with the format named,
+    // Qt's reader first reads the metadata of every image-format plugin, some
+    // 10 ms on the GUI thread before the first frame.
+    QImage image;
+    QFile fichier(nom);
+    if (fichier.open(QIODevice::ReadOnly)) {
+        const QByteArray entete = fichier.peek(24);
+        if (entete.size() == 24 && entete.startsWith("\x89PNG\r\n\x1a\n")) {
+            const auto Grand32 = [&entete](int i) {
+                return int(quint32(quint8(entete[i])) << 24 | quint32(quint8(entete[i + 1])) << 16
+                           | quint32(quint8(entete[i + 2])) << 8 | quint32(quint8(entete[i + 3])));
+            };
+            image = DecodePngReduit(fichier, QSize(Grand32(16), Grand32(20)));
+        }
+    }
+    if (image.isNull()) {
+        QImageReader lecteur(nom, QByteArrayLiteral("png"));
+        lecteur.setAutoDetectImageFormat(false);
+        image = lecteur.read();
+    }
     if (!image.isNull())
         QPixmapCache::insert(cle, QPixmap::fromImage(image));
 }
