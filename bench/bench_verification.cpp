@@ -2,7 +2,10 @@
 // in a folder of 20,000 files (the pictures, their comment and format files)
 // against listing that folder's pictures (ListeFichiersImages), with the
 // File tab's listing control reloading that folder for information; and how
-// soon the check returns once its progress callback asks it to stop.
+// soon the check returns once its progress callback asks it to stop. The
+// least any check that reads each picture's header costs is shown beside it:
+// opening, reading the first 4 kB of and closing every picture, on two
+// threads, with nothing else.
 //
 // The folder is made here, under <inputs>/verification, the first time:
 // small JPEG and PNG copies of bench_entrees' pictures, one in ten named in
@@ -15,6 +18,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QApplication>
 
@@ -104,6 +112,28 @@ void Listing(benchmark::State &state, const std::string &dossier)
     state.counters["names"] = double(n);
 }
 
+void Entetes(benchmark::State &state, const std::string &dossier)
+{
+    std::vector<std::string> chemins;
+    for (int i = 0; i < Entrees; ++i)
+        chemins.push_back(dossier + "/" + NomImage(i));
+    const auto Lis = [&chemins](std::size_t debut) {
+        char tampon[4096];
+        for (std::size_t i = debut; i < chemins.size(); i += 2) {
+            const int fd = ::open(chemins[i].c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            benchmark::DoNotOptimize(::read(fd, tampon, sizeof tampon));
+            ::close(fd);
+        }
+    };
+    for (auto _ : state) {
+        std::thread autre(Lis, 1);
+        Lis(0);
+        autre.join();
+    }
+}
+
 void Controle(benchmark::State &state, const std::string &dossier, const std::string &vide)
 {
     TFileListBox liste(nullptr);
@@ -165,6 +195,7 @@ int main(int argc, char *argv[])
     };
     regle(benchmark::RegisterBenchmark("verification/10000/quorvel", Verification, &texte, dossier));
     regle(benchmark::RegisterBenchmark("verification/10000/listing", Listing, dossier));
+    regle(benchmark::RegisterBenchmark("verification/10000/entetes", Entetes, dossier));
     regle(benchmark::RegisterBenchmark("verification/10000/annulation", Annulation, &texte, dossier));
     const std::string vide = dossier + "-vide";
     std::error_code erreur;
@@ -177,6 +208,8 @@ int main(int argc, char *argv[])
     return LanceFigures({
         {"Check a 10,000-entry narration in a folder of 20,000 files", "verification/10000/quorvel",
          "verification/10000/listing", Figure::Rapport, 2.0},
+        {"Check of the same narration against reading only each picture's first 4 kB on two threads",
+         "verification/10000/quorvel", "verification/10000/entetes", Figure::Information},
         {"Check of the same narration against the listing control's reload of its folder",
          "verification/10000/quorvel", "verification/10000/filelistbox", Figure::Information},
         {"Check stopped halfway: from the answer to the return", "verification/10000/annulation", "",
