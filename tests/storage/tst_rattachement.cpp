@@ -1,6 +1,7 @@
 #include "storage/rattachement.h"
 
 #include "storage/erreurs.h"
+#include "storage/fichiers.h"
 
 #include "outils.h"
 
@@ -62,7 +63,8 @@ TEST(Rattachement, FailedSecondRenameUndoesTheFirst)
         RattacheCotes(d(), {"vieux.jpg.txt", "vieux.jpg.format"}, "neuf.jpg");
         ADD_FAILURE() << "no error";
     } catch (const ErreurFichier &e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to create file \"" + d("neuf.jpg.format") + "\"");
+        // The path as the program builds it, with the system's separator.
+        EXPECT_EQ(std::string(e.what()), "Unable to create file \"" + AppendPathDelim(d()) + "neuf.jpg.format\"");
     }
     EXPECT_EQ(d.Noms(), (std::vector<std::string>{"neuf.jpg.format", "vieux.jpg.format", "vieux.jpg.txt"}));
     EXPECT_EQ(LisOctets(d("neuf.jpg.format")), "déjà là");
