@@ -330,3 +330,16 @@ QImage DecodePngReduit(QIODevice &fichier, QSize taille)
         sortie.setColorSpace(espace);
     return sortie;
 }
+
+QImage DecodePng(QIODevice &fichier)
+{
+    // The signature, then the header's length, type, width and height.
+    const QByteArray debut = fichier.peek(TailleSignature + 16);
+    if (debut.size() != TailleSignature + 16 || !debut.startsWith(QByteArray(SignaturePng, TailleSignature)))
+        return {};
+    const std::uint32_t largeur = Grand32(debut.constData() + TailleSignature + 8);
+    const std::uint32_t hauteur = Grand32(debut.constData() + TailleSignature + 12);
+    if (largeur > 0x7fffffffu || hauteur > 0x7fffffffu)
+        return {};
+    return DecodePngReduit(fichier, QSize(int(largeur), int(hauteur)));
+}

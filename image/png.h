@@ -17,3 +17,7 @@ class QIODevice;
 // any fault of the file: the caller then hands it to Qt's decoder, which
 // reports what it finds.
 QImage DecodePngReduit(QIODevice &fichier, QSize taille);
+
+// The whole PNG read from `fichier` (from its current position) at its own
+// size, by the same reader; null where that reader gives null.
+QImage DecodePng(QIODevice &fichier);

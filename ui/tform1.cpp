@@ -132,16 +132,8 @@ void GardeCadreGroupe()
     // 10 ms on the GUI thread before the first frame.
     QImage image;
     QFile fichier(nom);
-    if (fichier.open(QIODevice::ReadOnly)) {
-        const QByteArray entete = fichier.peek(24);
-        if (entete.size() == 24 && entete.startsWith("\x89PNG\r\n\x1a\n")) {
-            const auto Grand32 = [&entete](int i) {
-                return int(quint32(quint8(entete[i])) << 24 | quint32(quint8(entete[i + 1])) << 16
-                           | quint32(quint8(entete[i + 2])) << 8 | quint32(quint8(entete[i + 3])));
-            };
-            image = DecodePngReduit(fichier, QSize(Grand32(16), Grand32(20)));
-        }
-    }
+    if (fichier.open(QIODevice::ReadOnly))
+        image = DecodePng(fichier);
     if (image.isNull()) {
         QImageReader lecteur(nom, QByteArrayLiteral("png"));
         lecteur.setAutoDetectImageFormat(false);
