@@ -22,6 +22,7 @@
 #include <QStringList>
 
 #include "bench/commun.h"
+#include "bench/rechargement.h"
 #include "storage/listing.h"
 #include "ui/controles.h"
 
@@ -116,21 +117,6 @@ void QDirListe(benchmark::State &state, const std::string &dossier)
     for (auto _ : state)
         n = ListeQDir(d).size();
     state.counters["names"] = double(n);
-}
-
-void Controle(benchmark::State &state, const std::string &dossier, const std::string &vide)
-{
-    TFileListBox liste(nullptr);
-    const QString d = QString::fromStdString(dossier);
-    const QString autre = QString::fromStdString(vide);
-    for (auto _ : state) {
-        // The control reloads only for another folder; emptying it is not timed.
-        state.PauseTiming();
-        liste.SetDirectory(autre);
-        state.ResumeTiming();
-        liste.SetDirectory(d);
-    }
-    state.counters["names"] = double(liste.count());
 }
 
 } // namespace

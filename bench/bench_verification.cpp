@@ -27,9 +27,9 @@
 #include <QApplication>
 
 #include "bench/commun.h"
+#include "bench/rechargement.h"
 #include "image/verification.h"
 #include "storage/listing.h"
-#include "ui/controles.h"
 
 namespace fs = std::filesystem;
 
@@ -132,21 +132,6 @@ void Entetes(benchmark::State &state, const std::string &dossier)
         Lis(0);
         autre.join();
     }
-}
-
-void Controle(benchmark::State &state, const std::string &dossier, const std::string &vide)
-{
-    TFileListBox liste(nullptr);
-    const QString d = QString::fromStdString(dossier);
-    const QString autre = QString::fromStdString(vide);
-    for (auto _ : state) {
-        // The control reloads only for another folder; emptying it is not timed.
-        state.PauseTiming();
-        liste.SetDirectory(autre);
-        state.ResumeTiming();
-        liste.SetDirectory(d);
-    }
-    state.counters["names"] = double(liste.count());
 }
 
 // The time from the callback's "stop", given halfway through the entries,
