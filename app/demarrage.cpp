@@ -16,6 +16,10 @@
 #include <QThread>
 #include <QTimer>
 
+#ifdef QUORVEL_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
+
 #include "storage/casse.h"
 #include "storage/narration.h"
 #include "image/chargement.h"
@@ -97,6 +101,18 @@ ImageAvance DecodeImageAvance(const std::string &fichier, QSize cadre)
 
 } // namespace
 
+std::future<void> ChargeConfigurationPolices()
+{
+#ifdef QUORVEL_FONTCONFIG
+    // Without a thread to spare, Qt loads it when it needs it, as always.
+    try {
+        return std::async(std::launch::async, [] { FcInit(); });
+    } catch (...) {
+    }
+#endif
+    return {};
+}
+
 std::unique_ptr<QTranslator> ChargeTraductionsQt()
 {
     auto traduction = std::make_unique<QTranslator>();
@@ -105,12 +121,14 @@ std::unique_ptr<QTranslator> ChargeTraductionsQt()
     return traduction;
 }
 
-Demarrage::Demarrage(const std::vector<std::string> &arguments)
+Demarrage::Demarrage(const std::vector<std::string> &arguments, std::future<void> polices)
     : narration(arguments.size() == 2 ? arguments[1] : std::string()),
       cadreImage(TailleAppareil(QSize(LargeurImage, HauteurImage),
                                 QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio()
                                                                  : 1.0)),
+      configurationPolices(std::move(polices)),
       icone(promesseIcone.get_future()),
+      traductionPrete(promesseTraduction.get_future()),
       travail(std::async(std::launch::async, &Demarrage::Prepare, this))
 {
 }
@@ -124,33 +142,36 @@ Demarrage::~Demarrage()
 
 // Start-up work that needs no window, done on a second core while the GUI
 // thread builds the window: the font database (the window's first caption
-// waits for it) and the icon's pictures; then the picture the open of a
-// narration given on the command line shows first, and, as no dialog can
-// open before the first frame, Qt's French texts. All are safe off the GUI
-// thread; pixmaps are made on it, and the translation is handed to it to be
-// installed there.
-std::unique_ptr<QTranslator> Demarrage::Prepare()
+// waits for it) and the icon's pictures, Qt's French texts, then the picture
+// the open of a narration given on the command line shows first. All are
+// safe off the GUI thread; pixmaps are made on it, and the translation is
+// handed to it to be installed there.
+void Demarrage::Prepare()
 {
     // Only a lack of memory throws here; the window then goes without what
     // was not made.
     try {
+        // Qt's font database reads the system's configuration once loaded:
+        // loading it twice at once would only waste the second core.
+        if (configurationPolices.valid())
+            configurationPolices.wait();
         QFontDatabase::families();
         promesseIcone.set_value(ImagesIcone());
     } catch (...) {
         promesseIcone.set_value({});
     }
-    // The open runs right after the first frame and waits for this picture;
-    // the translations are needed only by a dialog, which comes later.
-    if (!narration.empty())
-        promesseImage.set_value(DecodeImageAvance(narration, cadreImage));
+    // Qt's texts before the picture: the open of the narration waits for
+    // them, and they take a fraction of a millisecond.
     try {
         std::unique_ptr<QTranslator> fait = ChargeTraductionsQt();
         if (fait)
             fait->moveToThread(QCoreApplication::instance()->thread());
-        return fait;
+        promesseTraduction.set_value(std::move(fait));
     } catch (...) {
-        return nullptr;
+        promesseTraduction.set_value(nullptr);
     }
+    if (!narration.empty())
+        promesseImage.set_value(DecodeImageAvance(narration, cadreImage));
 }
 
 void Demarrage::PoseIcone()
@@ -169,7 +190,7 @@ void Demarrage::InstalleTraductions()
     if (traductionsInstallees)
         return;
     traductionsInstallees = true;
-    traduction = travail.get();
+    traduction = traductionPrete.get();
     if (traduction)
         QCoreApplication::installTranslator(traduction.get());
 }
