@@ -1,10 +1,12 @@
 #include "app/demarrage.h"
 
+#include <optional>
 #include <utility>
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QIcon>
@@ -23,6 +25,7 @@
 #include "storage/casse.h"
 #include "storage/narration.h"
 #include "image/chargement.h"
+#include "image/icone.h"
 #include "ui/controles.h"
 #include "ui/tform1.h"
 
@@ -32,13 +35,20 @@ namespace {
 // manager draws in title bars and switchers. Launchers take the larger ones
 // from the installed desktop icons (the program file's own icon on Windows);
 // sending 128 and 256 pixels along with the window would make it appear 8 ms
-// later. The format is named, not guessed: guessing, the reader would first
-// look the resource up in the MIME database.
+// later. Read by the program's own reader; Qt's, should that not read the
+// file, with the format named, not guessed: guessing, it would first look the
+// resource up in the MIME database.
 QList<QImage> ImagesIcone()
 {
     constexpr int TailleMaximale = 64;
+    const QString nom = QStringLiteral(":/MAINICON");
+    QFile fichier(nom);
+    if (fichier.open(QIODevice::ReadOnly)) {
+        if (std::optional<QList<QImage>> images = LisIconeIco(fichier.readAll(), TailleMaximale))
+            return *images;
+    }
     QList<QImage> images;
-    QImageReader lecteur(QStringLiteral(":/MAINICON"), QByteArrayLiteral("ico"));
+    QImageReader lecteur(nom, QByteArrayLiteral("ico"));
     lecteur.setAutoDetectImageFormat(false);
     for (int i = 0, n = lecteur.imageCount(); i < n && lecteur.jumpToImage(i); ++i) {
         // Skipped unread when the header tells the size; checked again after

@@ -1,5 +1,7 @@
 #include "outils_image.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
@@ -104,6 +106,21 @@ bool ProcheDe(QColor pixel, QColor attendue)
 {
     return qAbs(pixel.red() - attendue.red()) < 40 && qAbs(pixel.green() - attendue.green()) < 40
            && qAbs(pixel.blue() - attendue.blue()) < 40;
+}
+
+int PlusGrandEcart(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int ecart = 0;
+    for (int j = 0; j < x.height(); ++j) {
+        for (int i = 0; i < x.width(); ++i) {
+            const QRgb p = x.pixel(i, j), q = y.pixel(i, j);
+            ecart = std::max({ecart, std::abs(qAlpha(p) - qAlpha(q)), std::abs(qRed(p) - qRed(q)),
+                              std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return ecart;
 }
 
 Leurre::Leurre(Prechargement &pre, const std::string &chemin) : pre(&pre), chemin(chemin)

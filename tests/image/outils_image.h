@@ -59,6 +59,10 @@ void EcrisIllisible(const QString &chemin, Illisible sorte, const QByteArray &oc
 // Close enough to survive JPEG and scaling.
 bool ProcheDe(QColor pixel, QColor attendue);
 
+// The largest difference over the four channels of two pictures of one
+// size, in premultiplied colour: what is drawn over a background.
+int PlusGrandEcart(const QImage &a, const QImage &b);
+
 // Keeps the decoder's worker busy on a picture that is not in the narration,
 // as a decode the user does not wait for, so that the next steps come before
 // the background is done and what they queue stays queued to be seen.

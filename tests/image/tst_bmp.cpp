@@ -2,8 +2,6 @@
 // Python and ImageMagick (tests/images/bmp.sh), and each is drawn as
 // ImageMagick draws it; cut and damaged files end with a message.
 
-#include <algorithm>
-
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -19,23 +17,6 @@ namespace {
 QString Fixture(const QString &nom)
 {
     return QStringLiteral(QUORVEL_IMAGES_TESTS "/bmp/") + nom;
-}
-
-// The largest difference over the four channels of two pictures of one
-// size, in premultiplied colour: what is drawn over a background.
-int PlusGrandEcart(const QImage &a, const QImage &b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    int ecart = 0;
-    for (int j = 0; j < x.height(); ++j) {
-        for (int i = 0; i < x.width(); ++i) {
-            const QRgb p = x.pixel(i, j), q = y.pixel(i, j);
-            ecart = std::max({ecart, std::abs(qAlpha(p) - qAlpha(q)), std::abs(qRed(p) - qRed(q)),
-                              std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-        }
-    }
-    return ecart;
 }
 
 // Reads a little-endian 32-bit word of `octets` at `i`, or writes one.
