@@ -18,10 +18,6 @@
 #include <QThread>
 #include <QTimer>
 
-#ifdef QUORVEL_FONTCONFIG
-#include <fontconfig/fontconfig.h>
-#endif
-
 #include "storage/casse.h"
 #include "storage/narration.h"
 #include "image/chargement.h"
@@ -111,18 +107,6 @@ ImageAvance DecodeImageAvance(const std::string &fichier, QSize cadre)
 
 } // namespace
 
-std::future<void> ChargeConfigurationPolices()
-{
-#ifdef QUORVEL_FONTCONFIG
-    // Without a thread to spare, Qt loads it when it needs it, as always.
-    try {
-        return std::async(std::launch::async, [] { FcInit(); });
-    } catch (...) {
-    }
-#endif
-    return {};
-}
-
 std::unique_ptr<QTranslator> ChargeTraductionsQt()
 {
     auto traduction = std::make_unique<QTranslator>();
@@ -131,12 +115,11 @@ std::unique_ptr<QTranslator> ChargeTraductionsQt()
     return traduction;
 }
 
-Demarrage::Demarrage(const std::vector<std::string> &arguments, std::future<void> polices)
+Demarrage::Demarrage(const std::vector<std::string> &arguments)
     : narration(arguments.size() == 2 ? arguments[1] : std::string()),
       cadreImage(TailleAppareil(QSize(LargeurImage, HauteurImage),
                                 QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio()
                                                                  : 1.0)),
-      configurationPolices(std::move(polices)),
       icone(promesseIcone.get_future()),
       traductionPrete(promesseTraduction.get_future()),
       travail(std::async(std::launch::async, &Demarrage::Prepare, this))
@@ -161,10 +144,6 @@ void Demarrage::Prepare()
     // Only a lack of memory throws here; the window then goes without what
     // was not made.
     try {
-        // Qt's font database reads the system's configuration once loaded:
-        // loading it twice at once would only waste the second core.
-        if (configurationPolices.valid())
-            configurationPolices.wait();
         QFontDatabase::families();
         promesseIcone.set_value(ImagesIcone());
     } catch (...) {

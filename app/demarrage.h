@@ -25,9 +25,8 @@ public:
     // one argument after the program's name (see OuvreNarrationArgument),
     // that work also decodes the picture of the narration's first entry, for
     // the open that follows the first frame; it reports nothing, whatever
-    // fails. It waits for `polices` (ChargeConfigurationPolices) before it
-    // reads the fonts.
-    explicit Demarrage(const std::vector<std::string> &arguments = {}, std::future<void> polices = {});
+    // fails.
+    explicit Demarrage(const std::vector<std::string> &arguments = {});
     ~Demarrage();
     Demarrage(const Demarrage &) = delete;
     Demarrage &operator=(const Demarrage &) = delete;
@@ -53,7 +52,6 @@ private:
     std::string narration;
     // The image area in the device pixels of the screen the window opens on.
     QSize cadreImage;
-    std::future<void> configurationPolices;
     std::promise<QList<QImage>> promesseIcone;
     std::future<QList<QImage>> icone;
     std::promise<ImageAvance> promesseImage;
@@ -64,14 +62,6 @@ private:
     std::unique_ptr<QTranslator> traduction;
     bool iconePosee = false, traductionsInstallees = false, imageDonnee = false;
 };
-
-// Starts loading the system's font configuration (fontconfig) on a thread of
-// its own, to be called before the application object: it takes the second
-// core some 10 ms, while Qt connects to the display, where Qt would load it
-// on the GUI thread when the window's first caption is measured. Qt's font
-// database then finds it loaded. An invalid future where Qt uses no
-// fontconfig, or no thread can be started.
-std::future<void> ChargeConfigurationPolices();
 
 // Qt's French translation of its own texts, from Qt's translations folder;
 // null when it is absent.

@@ -1,4 +1,3 @@
-#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,9 +16,6 @@ int main(int argc, char *argv[])
     // An export asked on the command line runs without a window.
     if (const std::optional<int> code = ExporteSelonArguments(argc, argv))
         return *code;
-    // The system's font configuration loads on the second core while Qt
-    // connects to the display.
-    std::future<void> polices = ChargeConfigurationPolices();
     QApplication app(argc, argv);
     DefinisFichierProgramme(QCoreApplication::applicationFilePath().toStdString());
 
@@ -27,7 +23,7 @@ int main(int argc, char *argv[])
     const std::vector<std::string> arguments = ArgumentsProgramme(argc, argv);
     // A narration given on the command line has its first picture decoded
     // on the second core while the window is built.
-    Demarrage demarrage(arguments, std::move(polices));
+    Demarrage demarrage(arguments);
     // The icon is the application's before any window or dialog shows: an
     // error raised while the window is built shows its dialog with it.
     DefinisGestionnaireErreur([&](const QString &message) {

@@ -16,7 +16,7 @@ role=${1:-}
 programme=(
     build-essential cmake pkg-config ninja-build lld
     qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-translations-l10n libgl-dev
-    libgtest-dev googletest libjpeg-dev libpng-dev libfontconfig-dev
+    libgtest-dev googletest libjpeg-dev libpng-dev
     fonts-dejavu-core fontconfig
 )
 tests=(
