@@ -61,6 +61,14 @@ for f in /usr/bin/Quorvel /usr/share/applications/org.quorvel.Quorvel.desktop \
          /usr/share/mime/packages/quorvel-narration.xml /usr/share/metainfo/org.quorvel.Quorvel.metainfo.xml; do
     [ -f "$f" ] || echec "$f is not installed"
 done
+# Built or installed, the program has no run path: an empty entry is the
+# current folder, where a file could stand in for a library, and any entry
+# is searched before the system's folders at every start.
+for f in "$build/app/Quorvel" /usr/bin/Quorvel; do
+    chemins=$(readelf -d "$f" | grep -E 'RPATH|RUNPATH' || true)
+    [ -z "$chemins" ] || echec "$f has a run path: $chemins"
+done
+echo "paquet: the program has no run path"
 for taille in 16 32 48 64 128 256; do
     f=/usr/share/icons/hicolor/${taille}x${taille}/apps/org.quorvel.Quorvel.png
     [ "$(identify -format '%wx%h' "$f")" = "${taille}x${taille}" ] || echec "icon $f"
