@@ -45,7 +45,7 @@ public:
 
 private:
     // The second core's work: what the window needs first, handed over as
-    // soon as it is ready, then the translation.
+    // soon as it is ready, then Qt's texts, then the picture decoded ahead.
     void Prepare();
 
     // The narration whose first picture is decoded ahead; empty for none.
