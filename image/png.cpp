@@ -341,5 +341,10 @@ QImage DecodePng(QIODevice &fichier)
     const std::uint32_t hauteur = Grand32(debut.constData() + TailleSignature + 12);
     if (largeur > 0x7fffffffu || hauteur > 0x7fffffffu)
         return {};
+    // Over Qt's allocation limit its reader gives nothing; so does this one,
+    // rather than ask for memory the header alone claims.
+    const std::int64_t limite = std::int64_t(QImageReader::allocationLimit()) * 1024 * 1024;
+    if (limite > 0 && std::int64_t(largeur) * hauteur * 4 > limite)
+        return {};
     return DecodePngReduit(fichier, QSize(int(largeur), int(hauteur)));
 }

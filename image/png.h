@@ -19,5 +19,6 @@ class QIODevice;
 QImage DecodePngReduit(QIODevice &fichier, QSize taille);
 
 // The whole PNG read from `fichier` (from its current position) at its own
-// size, by the same reader; null where that reader gives null.
+// size, by the same reader; null where that reader gives null, and for a
+// picture over Qt's allocation limit, as Qt's reader.
 QImage DecodePng(QIODevice &fichier);

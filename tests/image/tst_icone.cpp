@@ -102,6 +102,13 @@ private slots:
         QTest::newRow("entree hors du fichier") << horsFichier << 64;
         // The 16-pixel entry starts at 21112 and its rows end with the file.
         QTest::newRow("lignes coupees") << icone.left(icone.size() - 100) << 64;
+        // A PNG entry whose header claims a million pixels a side: refused
+        // before any memory is asked for it.
+        QByteArray demesuree = QByteArray::fromHex("0000010001001010000001002000");
+        const QByteArray png = QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000f4240000f424008060000000000000000");
+        demesuree += QByteArray::fromHex("2200000016000000") + png;
+        demesuree[14] = char(png.size());
+        QTest::newRow("entree PNG demesuree") << demesuree << 64;
         QTest::newRow("pas une icone") << Octets(QStringLiteral(QUORVEL_IMAGES_TESTS "/png-imagemagick-rouge.png"))
                                        << 64;
         QTest::newRow("vide") << QByteArray() << 64;
