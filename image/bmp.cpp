@@ -7,7 +7,6 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QImage>
-#include <QImageReader>
 
 #include "image/erreurs_image.h"
 #include "storage/erreurs.h"
@@ -28,8 +27,7 @@ namespace {
 // would allocate it.
 QImage NouvelleImage(std::int64_t largeur, std::int64_t hauteur, QImage::Format format)
 {
-    const std::int64_t limite = std::int64_t(QImageReader::allocationLimit()) * 1024 * 1024;
-    if (largeur > 0x7FFFFFFF / 4 || hauteur > 0x7FFFFFFF || (limite > 0 && largeur * hauteur * 4 > limite))
+    if (largeur > 0x7FFFFFFF / 4 || hauteur > 0x7FFFFFFF || DepasseLimiteQt(largeur * hauteur * 4))
         TropGrande(largeur, hauteur);
     QImage image(int(largeur), int(hauteur), format);
     if (image.isNull())

@@ -169,10 +169,9 @@ QImage DecodePngReduitAffichee(QFile &fichier, QSize cadre)
         entete.setAutoDetectImageFormat(false);
         entete.setAutoTransform(true);
         const QSize taille = entete.size();
-        const std::int64_t limite = std::int64_t(QImageReader::allocationLimit()) * 1024 * 1024;
         if (!taille.isValid() || entete.imageFormat() == QImage::Format_RGB32
             || entete.transformation() != QImageIOHandler::TransformationNone
-            || (limite > 0 && OctetsQt(entete.imageFormat(), taille) > limite))
+            || DepasseLimiteQt(OctetsQt(entete.imageFormat(), taille)))
             return {};
         demandee = TailleDemandee(entete, taille, cadre);
         if (demandee == taille)
@@ -449,8 +448,7 @@ QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite,
     if (!image.isNull() && controle)
         controle->VerifieFin();
     if (image.isNull()) {
-        const std::int64_t limite = std::int64_t(QImageReader::allocationLimit()) * 1024 * 1024;
-        if (taille.isValid() && limite > 0 && OctetsDecodage(format, taille) > limite)
+        if (taille.isValid() && DepasseLimiteQt(OctetsDecodage(format, taille)))
             throw ErreurImageTropGrande(taille.width(), taille.height());
         QString message = lecteur.errorString();
         if (message.isEmpty())

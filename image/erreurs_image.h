@@ -1,5 +1,6 @@
 #pragma once
-// The messages of a picture that cannot be shown, each built in one place.
+// The messages of a picture that cannot be shown, each built in one place,
+// and Qt's limit on the memory of a decoded picture, which decides one.
 
 #include <cstdint>
 
@@ -7,3 +8,8 @@
 
 // "Picture too large to be shown: <width> x <height> pixels"
 ErreurFichier ErreurImageTropGrande(std::int64_t largeur, std::int64_t hauteur);
+
+// Whether a decode needing that many bytes is over Qt's allocation limit
+// (QImageReader::allocationLimit), which Qt's readers refuse; never when the
+// limit is off.
+bool DepasseLimiteQt(std::int64_t octets);

@@ -15,6 +15,8 @@
 #include <png.h>
 #include <zlib.h>
 
+#include "image/erreurs_image.h"
+
 namespace {
 
 constexpr char SignaturePng[] = "\x89PNG\r\n\x1a\n";
@@ -343,8 +345,7 @@ QImage DecodePng(QIODevice &fichier)
         return {};
     // Over Qt's allocation limit its reader gives nothing; so does this one,
     // rather than ask for memory the header alone claims.
-    const std::int64_t limite = std::int64_t(QImageReader::allocationLimit()) * 1024 * 1024;
-    if (limite > 0 && std::int64_t(largeur) * hauteur * 4 > limite)
+    if (DepasseLimiteQt(std::int64_t(largeur) * hauteur * 4))
         return {};
     return DecodePngReduit(fichier, QSize(int(largeur), int(hauteur)));
 }
