@@ -17,7 +17,6 @@
 #include <fcntl.h>
 #include <io.h>
 #else
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -30,9 +29,7 @@
 #include <QTransform>
 
 #include "storage/erreurs.h"
-#ifdef _WIN32
 #include "storage/fichiers.h"
-#endif
 #include "image/bmp.h"
 #include "image/couleurs.h"
 #include "image/erreurs_image.h"
@@ -203,41 +200,24 @@ void ChoisisPlusGrandeIcone(QImageReader &lecteur)
     lecteur.jumpToImage(meilleure);
 }
 
-// Opens a regular file for reading, and nothing else: a named pipe would
-// block the open or the first read for ever, a device such as /dev/zero
-// never ends. The kind is checked on the opened handle, so the name cannot
-// be given to something else between the check and the reads.
+// Opens the file as storage opens every file it reads (a regular file only,
+// never waiting on a pipe or a device) and hands it to `fichier`, which
+// closes it.
 bool OuvreFichierOrdinaire(QFile &fichier, const std::string &chemin)
 {
+    const PoigneeFichier poignee = OuvreFichierRegulier(chemin);
 #ifdef _WIN32
-    const std::wstring large = VersLarge(chemin);
-    if (large.empty())
+    if (poignee == INVALID_HANDLE_VALUE)
         return false;
-    const HANDLE h = CreateFileW(large.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
-    if (GetFileType(h) != FILE_TYPE_DISK) {
-        CloseHandle(h);
-        return false;
-    }
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(poignee), _O_RDONLY | _O_BINARY);
     if (fd < 0) {
-        CloseHandle(h);
+        CloseHandle(poignee);
         return false;
     }
 #else
-    if (chemin.empty())
-        return false;
-    // Non-blocking: opening a FIFO with no writer would otherwise wait.
-    const int fd = open(chemin.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = poignee;
     if (fd < 0)
         return false;
-    struct stat etat;
-    if (fstat(fd, &etat) != 0 || !S_ISREG(etat.st_mode)) {
-        close(fd);
-        return false;
-    }
 #endif
     if (!fichier.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
 #ifdef _WIN32
@@ -566,16 +546,11 @@ bool EnteteCouranteSaine(const std::string &chemin, const QByteArray &format)
     LectureBloc lecture(fichier);
     return format == "jpeg" ? EnteteJpegSaine(lecture) : EntetePngSaine(lecture);
 #else
-    // Opened as OuvreFichierOrdinaire opens: never waiting, a regular file only.
-    const int fd = open(chemin.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OuvreFichierRegulier(chemin);
     if (fd < 0)
         return false;
-    struct stat etat;
-    bool saine = false;
-    if (fstat(fd, &etat) == 0 && S_ISREG(etat.st_mode)) {
-        LectureBloc lecture(fd);
-        saine = format == "jpeg" ? EnteteJpegSaine(lecture) : EntetePngSaine(lecture);
-    }
+    LectureBloc lecture(fd);
+    const bool saine = format == "jpeg" ? EnteteJpegSaine(lecture) : EntetePngSaine(lecture);
     close(fd);
     return saine;
 #endif

@@ -12,8 +12,6 @@
 #include <windows.h>
 #else
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -24,50 +22,21 @@ constexpr unsigned char LF = 10;
 constexpr unsigned char SUB = 26;  // Ctrl-Z, dropped when reading
 
 #ifdef _WIN32
-using Poignee = HANDLE;
-const Poignee AucunePoignee = INVALID_HANDLE_VALUE;
+const PoigneeFichier AucunePoignee = INVALID_HANDLE_VALUE;
 #else
-using Poignee = int;
-constexpr Poignee AucunePoignee = -1;
+constexpr PoigneeFichier AucunePoignee = -1;
 #endif
 
 // The module's state: one file being read, one write buffer.
 unsigned char Buff[TailleMax] = {};
 std::int32_t NivRempl = 0;  // valid bytes in Buff, -1 after a failed read
 std::int32_t PtLect = 0;    // 1-based index of the last byte examined
-Poignee FLect = AucunePoignee;
+PoigneeFichier FLect = AucunePoignee;
 bool ErreurLect = true;
 std::string Tampon1;
 bool Tamp1Vide = true;
 
-Poignee OuvreFichier(const std::string &chemin)
-{
-#ifdef _WIN32
-    if (chemin.empty())
-        return AucunePoignee;
-    const HANDLE h = CreateFileW(VersLarge(chemin).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    // Only files on disk: a pipe or a device would block or never end.
-    if (h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_DISK) {
-        CloseHandle(h);
-        return AucunePoignee;
-    }
-    return h;
-#else
-    // Non-blocking, so that a FIFO cannot hang start-up: its reads end or
-    // fail at once. Regular files ignore the flag. A device such as
-    // /dev/zero never ends, so only files and FIFOs are read.
-    const int fd = open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    struct stat etat;
-    if (fd >= 0 && (fstat(fd, &etat) != 0 || !(S_ISREG(etat.st_mode) || S_ISFIFO(etat.st_mode)))) {
-        close(fd);
-        return AucunePoignee;
-    }
-    return fd;
-#endif
-}
-
-void FermeFichier(Poignee &h)
+void FermeFichier(PoigneeFichier &h)
 {
     if (h == AucunePoignee)
         return;
@@ -138,7 +107,7 @@ bool OuvreLect(const std::string &N)
 {
     // Callers never open twice, but a stray handle must not leak if one does.
     FermeFichier(FLect);
-    FLect = OuvreFichier(N);
+    FLect = OuvreFichierRegulier(N);
     ErreurLect = false;
     if (FLect == AucunePoignee)
         return false;

@@ -26,7 +26,8 @@ bool FermeEcrit1(const std::string &NomFichier);
 // afresh after an earlier failed FermeEcrit1.
 void VideEcrit1();
 
-// Opens the file and reads its first block. False: no file is open.
+// Opens the file and reads its first block; only a regular file opens (a
+// pipe, a socket or a device is refused at once). False: no file is open.
 bool OuvreLect(const std::string &N);
 
 // Delivers the next line: the bytes up to the next CR, with every LF and byte

@@ -29,7 +29,26 @@ std::string GetEnvironmentVariableUTF8(const std::string &nom);
 // UTF-8 <-> UTF-16 for the wide-character Win32 file APIs.
 std::wstring VersLarge(const std::string &utf8);
 std::string DepuisLarge(const std::wstring &large);
+
+// An open file: a Win32 HANDLE (INVALID_HANDLE_VALUE for none), named here
+// without <windows.h>.
+using PoigneeFichier = void *;
+#else
+// An open file: a descriptor (-1 for none).
+using PoigneeFichier = int;
 #endif
+
+// Opens an existing regular file for reading, and nothing else: a pipe, a
+// socket or a device named like a picture or a side file is refused at once,
+// never waited for. The kind is checked on the opened handle, so the name
+// cannot be given to something else in between. The caller closes the
+// result (close() or CloseHandle()).
+// POSIX: the descriptor, close-on-exec, or -1 with errno set: the open's own
+// error, EISDIR for a folder, ENXIO for any other file that is not regular.
+// Windows: the handle, shared with readers and writers, or
+// INVALID_HANDLE_VALUE with the last error set: the open's own error, or
+// ERROR_BAD_FILE_TYPE for a file that is not on disk.
+PoigneeFichier OuvreFichierRegulier(const std::string &chemin);
 
 // Result of a whole-file read.
 enum class Lecture { Ok, Absent, Illisible };

@@ -41,29 +41,38 @@ std::string GetEnvironmentVariableUTF8(const std::string &nom)
     return valeur ? std::string(valeur) : std::string();
 }
 
-// Opens without blocking, so that a FIFO given by mistake cannot hang the
-// program, checks on the opened handle that it is a regular file, and hands
-// it block by block to `recoit` until it returns false. With `cote`, a name
-// too long for the file system or a looping link is no file, as for a side
-// file; otherwise it is a file that cannot be opened.
+PoigneeFichier OuvreFichierRegulier(const std::string &chemin)
+{
+    // Non-blocking, so that a named pipe with no writer cannot hang the
+    // open; regular files ignore the flag, so the descriptor keeps it. A
+    // terminal named like a file must not become the controlling terminal.
+    const int fd = open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat etat;
+    int erreur;
+    if (fstat(fd, &etat) != 0)
+        erreur = errno;
+    else if (S_ISREG(etat.st_mode))
+        return fd;
+    else
+        erreur = S_ISDIR(etat.st_mode) ? EISDIR : ENXIO;
+    close(fd);
+    errno = erreur;
+    return -1;
+}
+
+// Reads whatever OuvreFichierRegulier opens; with `cote`, a name too long
+// for the file system or a looping link is no file, as for a side file.
 Lecture LisParBlocs(const std::string &chemin, bool cote, const std::function<bool(std::string_view)> &recoit)
 {
     if (chemin.empty())
         return Lecture::Absent;
-    const int fd = open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = OuvreFichierRegulier(chemin);
     if (fd < 0) {
-        const bool absent = errno == ENOENT || errno == ENOTDIR
+        const bool absent = errno == ENOENT || errno == ENOTDIR || errno == EISDIR
                             || (cote && (errno == ENAMETOOLONG || errno == ELOOP));
         return absent ? Lecture::Absent : Lecture::Illisible;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-        close(fd);
-        return Lecture::Illisible;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        close(fd);
-        return S_ISDIR(st.st_mode) ? Lecture::Absent : Lecture::Illisible;
     }
     char bloc[65536];
     bool ok = true;

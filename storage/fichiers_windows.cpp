@@ -68,11 +68,31 @@ std::string GetEnvironmentVariableUTF8(const std::string &nom)
     return DepuisLarge(valeur);
 }
 
-// Reads a file on disk block by block, handing each block to `recoit` until
-// it returns false; a pipe or a device would block or never end, so only
-// files on disk are read. With `cote`, a name the system cannot hold or a
-// link it cannot resolve is no file, as for a side file; otherwise it is a
-// file that cannot be opened.
+PoigneeFichier OuvreFichierRegulier(const std::string &chemin)
+{
+    const std::wstring large = VersLarge(chemin);
+    if (large.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    // Others may hold it open for writing (an editor, a copy under way): it
+    // is read as it stands, as on POSIX.
+    const HANDLE h = CreateFileW(large.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return h;
+    // Only files on disk: a pipe or a device would block or never end.
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        SetLastError(ERROR_BAD_FILE_TYPE);
+        return INVALID_HANDLE_VALUE;
+    }
+    return h;
+}
+
+// What cannot be a file is told before the open: a folder is no file, and
+// with `cote` neither is a name the system cannot hold or a link it cannot
+// resolve; otherwise it is a file that cannot be opened.
 Lecture LisParBlocs(const std::string &chemin, bool cote, const std::function<bool(std::string_view)> &recoit)
 {
     const std::wstring large = VersLarge(chemin);
@@ -94,14 +114,9 @@ Lecture LisParBlocs(const std::string &chemin, bool cote, const std::function<bo
     }
     if (attr & FILE_ATTRIBUTE_DIRECTORY)
         return Lecture::Absent;
-    const HANDLE h = CreateFileW(large.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE h = OuvreFichierRegulier(chemin);
     if (h == INVALID_HANDLE_VALUE)
         return cote && GetLastError() == ERROR_CANT_RESOLVE_FILENAME ? Lecture::Absent : Lecture::Illisible;
-    if (GetFileType(h) != FILE_TYPE_DISK) {
-        CloseHandle(h);
-        return Lecture::Illisible;
-    }
     char bloc[65536];
     bool ok = true;
     for (;;) {

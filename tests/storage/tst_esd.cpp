@@ -88,23 +88,49 @@ TEST_F(Esd, OpenFailures)
 {
     EXPECT_FALSE(OuvreLect(dossier("missing")));
     EXPECT_FALSE(OuvreLect(""));
-    // A folder opens but its first read fails: no file stays open.
+    // A folder is no file: refused at the open.
     EXPECT_FALSE(OuvreLect(dossier()));
 }
 
 #ifndef _WIN32
+// A named pipe under the preferences' name is refused: with no writer (an
+// open that would wait) and with a writer and a line waiting in it (which a
+// read would take at once).
+TEST_F(Esd, NamedPipeIsRefused)
+{
+    ASSERT_EQ(mkfifo(dossier("prefs.txt").c_str(), 0600), 0);
+    EXPECT_FALSE(OuvreLect(dossier("prefs.txt")));
+
+    const int ecrivain = open(dossier("prefs.txt").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(ecrivain, 0);
+    ASSERT_EQ(write(ecrivain, "/tmp\r\n", 6), 6);
+    EXPECT_FALSE(OuvreLect(dossier("prefs.txt")));
+    close(ecrivain);
+}
+
 // A read that fails after the first block: the line gathered so far comes with
-// false, then nothing, and FermeLect reports the failure. A FIFO holding one
-// block and a writer still attached makes the second read fail for real.
+// false, then nothing, and FermeLect reports the failure. Once the first block
+// of a regular file is read, a folder takes the reader's descriptor number, so
+// that the next read fails for real (EISDIR) with data still to come.
 TEST_F(Esd, LaterReadFailureGivesPartialLine)
 {
-    ASSERT_EQ(mkfifo(dossier("fifo").c_str(), 0600), 0);
-    const int ecrivain = open(dossier("fifo").c_str(), O_RDWR | O_NONBLOCK);
-    ASSERT_GE(ecrivain, 0);
-    const std::string octets = std::string(TailleMax - 4, 'x') + "\ryyy";
-    ASSERT_EQ(write(ecrivain, octets.data(), octets.size()), static_cast<ssize_t>(octets.size()));
+    EcrisOctets(dossier("f"), std::string(TailleMax - 4, 'x') + "\ryyy" + std::string(TailleMax, 'z'));
+    // Every open takes the lowest free descriptor: the reader's is this one,
+    // once it holds none from an earlier test.
+    FermeLect();
+    const int numero = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(numero, 0);
+    close(numero);
+    ASSERT_TRUE(OuvreLect(dossier("f")));
+    struct stat ouvert, fichier;
+    ASSERT_EQ(fstat(numero, &ouvert), 0);
+    ASSERT_EQ(stat(dossier("f").c_str(), &fichier), 0);
+    ASSERT_TRUE(ouvert.st_dev == fichier.st_dev && ouvert.st_ino == fichier.st_ino);
+    const int unDossier = open(dossier().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(unDossier, 0);
+    ASSERT_EQ(dup2(unDossier, numero), numero);
+    close(unDossier);
 
-    ASSERT_TRUE(OuvreLect(dossier("fifo")));
     std::string s;
     EXPECT_TRUE(LisStr(s));
     EXPECT_EQ(s, std::string(TailleMax - 4, 'x'));
@@ -113,7 +139,6 @@ TEST_F(Esd, LaterReadFailureGivesPartialLine)
     EXPECT_FALSE(LisStr(s));
     EXPECT_EQ(s, "");
     EXPECT_FALSE(FermeLect());
-    close(ecrivain);
 }
 #endif
 

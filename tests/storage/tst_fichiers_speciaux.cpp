@@ -24,7 +24,7 @@ namespace {
 
 struct Cas
 {
-    const char *nom;  // "pipe" in it for the named pipes
+    const char *nom;
     std::function<bool(const std::string &chemin)> cree;
 };
 
@@ -77,17 +77,6 @@ TEST(FichiersSpeciaux, SontRefusesALOuverture)
         EXPECT_EQ(MessageDe([&] { LisFormat(image); }), "Unable to open file \"" + image + ".format\"");
         EXPECT_EQ(MessageDe([&] { LisNarration(dossier("N.narration")); }),
                   "Unable to open file \"" + dossier("N.narration") + "\"");
-        // The line reader reads a pipe without waiting: with no writer it
-        // is an empty file. A device or a socket it does not open.
-        const bool tube = std::string(cas.nom).find("pipe") != std::string::npos;
-        const bool ouvert = OuvreLect(dossier("prefs.txt"));
-        EXPECT_EQ(ouvert, tube);
-        if (ouvert) {
-            std::string ligne = "?";
-            EXPECT_TRUE(LisStr(ligne));
-            EXPECT_EQ(ligne, "");
-            EXPECT_FALSE(LisStr(ligne));
-            EXPECT_TRUE(FermeLect());
-        }
+        EXPECT_FALSE(OuvreLect(dossier("prefs.txt")));
     }
 }
