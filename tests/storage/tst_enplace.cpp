@@ -8,13 +8,14 @@
 
 #include "outils.h"
 
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <grp.h>
-#include <iostream>
+#include <ostream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -108,79 +109,121 @@ const Situation Situations[] = {
      }},
 };
 
+// A case's name for GoogleTest: its words joined by underscores.
+std::string NomDeCas(const char *nom)
+{
+    std::string resultat;
+    for (const char *c = nom; *c; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c)))
+            resultat += *c;
+        else if (!resultat.empty() && resultat.back() != '_')
+            resultat += '_';
+    }
+    while (!resultat.empty() && resultat.back() == '_')
+        resultat.pop_back();
+    return resultat;
+}
+
+std::vector<Situation> SituationsEnPlace()
+{
+    std::vector<Situation> enPlace;
+    for (const Situation &s : Situations)
+        if (s.enPlace)
+            enPlace.push_back(s);
+    return enPlace;
+}
+
+// One case per situation, so that a situation this user cannot make is
+// skipped on its own and the others still run.
+class EnPlaceSituation : public ::testing::TestWithParam<Situation>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam().racineRequise && geteuid() != 0)
+            GTEST_SKIP() << "only root can make a file of another user";
+    }
+};
+
+class EnPlaceSauvegarde : public EnPlaceSituation
+{
+};
+
+class EnPlaceEcritureCoupee : public EnPlaceSituation
+{
+};
+
+// Shown when a case fails.
+void PrintTo(const Situation &s, std::ostream *sortie)
+{
+    *sortie << s.nom;
+}
+
 } // namespace
 
-TEST(EnPlace, SaveKeepsLinksOwnerAndGroup)
+TEST_P(EnPlaceSauvegarde, SaveKeepsLinksOwnerAndGroup)
 {
-    for (const Situation &s : Situations) {
-        SCOPED_TRACE(s.nom);
-        if (s.racineRequise && geteuid() != 0) {
-            std::cout << "[ SKIPPED  ] " << s.nom << ": only root can make a file of another user\n";
-            continue;
-        }
-        DossierTemporaire d;
-        s.prepare(d);
-        const auto noms = d.Noms();
-        const struct stat avant = Etat(d("f"));
-        const std::string nouveau(100000, 'n');
+    const Situation &s = GetParam();
+    DossierTemporaire d;
+    s.prepare(d);
+    const auto noms = d.Noms();
+    const struct stat avant = Etat(d("f"));
+    const std::string nouveau(100000, 'n');
 
-        const int code = CommeUtilisateur([&] { return RemplaceFichier(d("f"), nouveau) == Ecriture::Ok; });
-        if (code == PasDeChangementPossible)
-            GTEST_SKIP() << "this system does not let root become nobody";
-        EXPECT_EQ(code, 0) << "the save failed";
-        EXPECT_TRUE(LisOctets(d("f")) == nouveau);
-        const struct stat apres = Etat(d("f"));
-        EXPECT_EQ(apres.st_ino == avant.st_ino, s.enPlace);
-        EXPECT_EQ(apres.st_mode, avant.st_mode);
-        if (s.enPlace) {
-            EXPECT_EQ(apres.st_uid, avant.st_uid);
-            EXPECT_EQ(apres.st_gid, avant.st_gid);
-            if (avant.st_nlink > 1) {
-                EXPECT_TRUE(LisOctets(d("autre")) == nouveau);
-            }
+    const int code = CommeUtilisateur([&] { return RemplaceFichier(d("f"), nouveau) == Ecriture::Ok; });
+    if (code == PasDeChangementPossible)
+        GTEST_SKIP() << "this system does not let root become nobody";
+    EXPECT_EQ(code, 0) << "the save failed";
+    EXPECT_TRUE(LisOctets(d("f")) == nouveau);
+    const struct stat apres = Etat(d("f"));
+    EXPECT_EQ(apres.st_ino == avant.st_ino, s.enPlace);
+    EXPECT_EQ(apres.st_mode, avant.st_mode);
+    if (s.enPlace) {
+        EXPECT_EQ(apres.st_uid, avant.st_uid);
+        EXPECT_EQ(apres.st_gid, avant.st_gid);
+        if (avant.st_nlink > 1) {
+            EXPECT_TRUE(LisOctets(d("autre")) == nouveau);
         }
-        EXPECT_EQ(d.Noms(), noms);
-
-        // A shorter text leaves nothing of the longer one behind.
-        EXPECT_EQ(CommeUtilisateur([&] { return RemplaceFichier(d("f"), "court") == Ecriture::Ok; }), 0);
-        EXPECT_EQ(LisOctets(d("f")), "court");
     }
+    EXPECT_EQ(d.Noms(), noms);
+
+    // A shorter text leaves nothing of the longer one behind.
+    EXPECT_EQ(CommeUtilisateur([&] { return RemplaceFichier(d("f"), "court") == Ecriture::Ok; }), 0);
+    EXPECT_EQ(LisOctets(d("f")), "court");
 }
+
+INSTANTIATE_TEST_SUITE_P(Situations, EnPlaceSauvegarde, ::testing::ValuesIn(Situations),
+                         [](const ::testing::TestParamInfo<Situation> &cas) { return NomDeCas(cas.param.nom); });
 
 // A write in place cut short (a file size limit, as a full disk would) puts
 // the old content back: every name of the file shows it again.
-TEST(EnPlace, WriteCutShortPutsOldContentBack)
+TEST_P(EnPlaceEcritureCoupee, WriteCutShortPutsOldContentBack)
 {
-    for (const Situation &s : Situations) {
-        if (!s.enPlace)
-            continue;
-        SCOPED_TRACE(s.nom);
-        if (s.racineRequise && geteuid() != 0) {
-            std::cout << "[ SKIPPED  ] " << s.nom << ": only root can make a file of another user\n";
-            continue;
-        }
-        DossierTemporaire d;
-        s.prepare(d);
-        const auto noms = d.Noms();
-        const struct stat avant = Etat(d("f"));
+    const Situation &s = GetParam();
+    DossierTemporaire d;
+    s.prepare(d);
+    const auto noms = d.Noms();
+    const struct stat avant = Etat(d("f"));
 
-        const int code = CommeUtilisateur([&] {
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limite{4096, 4096};
-            setrlimit(RLIMIT_FSIZE, &limite);
-            return RemplaceFichier(d("f"), std::string(200000, 'n')) == Ecriture::EcritureIncomplete;
-        });
-        if (code == PasDeChangementPossible)
-            GTEST_SKIP() << "this system does not let root become nobody";
-        EXPECT_EQ(code, 0) << "the save did not report the failed write";
-        EXPECT_EQ(LisOctets(d("f")), Ancien);
-        EXPECT_EQ(Etat(d("f")).st_ino, avant.st_ino);
-        if (avant.st_nlink > 1) {
-            EXPECT_EQ(LisOctets(d("autre")), Ancien);
-        }
-        EXPECT_EQ(d.Noms(), noms);
+    const int code = CommeUtilisateur([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limite{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limite);
+        return RemplaceFichier(d("f"), std::string(200000, 'n')) == Ecriture::EcritureIncomplete;
+    });
+    if (code == PasDeChangementPossible)
+        GTEST_SKIP() << "this system does not let root become nobody";
+    EXPECT_EQ(code, 0) << "the save did not report the failed write";
+    EXPECT_EQ(LisOctets(d("f")), Ancien);
+    EXPECT_EQ(Etat(d("f")).st_ino, avant.st_ino);
+    if (avant.st_nlink > 1) {
+        EXPECT_EQ(LisOctets(d("autre")), Ancien);
     }
+    EXPECT_EQ(d.Noms(), noms);
 }
+
+INSTANTIATE_TEST_SUITE_P(Situations, EnPlaceEcritureCoupee, ::testing::ValuesIn(SituationsEnPlace()),
+                         [](const ::testing::TestParamInfo<Situation> &cas) { return NomDeCas(cas.param.nom); });
 
 // The preferences file lives in a folder the user may not always write; its
 // save must not fail without a word when the file itself is writable.
@@ -294,41 +337,51 @@ std::string Remplace(std::string ligne, const std::string &chemin)
     return ligne;
 }
 
+class EnPlaceAttributs : public ::testing::TestWithParam<CasAttributs>
+{
+};
+
+void PrintTo(const CasAttributs &c, std::ostream *sortie)
+{
+    *sortie << c.nom;
+}
+
 } // namespace
 
 // Attributes and ACLs set with the system's own tools come through a save
 // whole, and the permissions stay as they were.
-TEST(EnPlace, SaveKeepsAttributesAndAcl)
+TEST_P(EnPlaceAttributs, SaveKeepsAttributesAndAcl)
 {
-    for (const CasAttributs &c : CasAttributsGardes) {
-        SCOPED_TRACE(c.nom);
-        const auto d = DossierAvecAttributs();
-        if (!d)
-            GTEST_SKIP() << "no folder here keeps user attributes and ACLs";
-        const std::string f = (*d)("image.jpg.txt");
-        if (c.dossier) {
-            ASSERT_TRUE(Commande(Remplace(c.dossier, (*d)())));
-        }
-        ASSERT_EQ(chmod((*d)().c_str(), 0777), 0);
-        EcrisOctets(f, Ancien);
-        DonneALUtilisateur(f);
-        ASSERT_TRUE(Commande(Remplace(c.fichier, f)));
-        const std::string attributs = Attributs(f);
-        const struct stat avant = Etat(f);
-        const auto noms = d->Noms();
-
-        const int code = CommeUtilisateur([&] { return RemplaceFichier(f, "nouveau\r\n") == Ecriture::Ok; });
-        if (code == PasDeChangementPossible)
-            GTEST_SKIP() << "this system does not let root become nobody";
-        ASSERT_EQ(code, 0) << "the save failed";
-        EXPECT_EQ(LisOctets(f), "nouveau\r\n");
-        EXPECT_EQ(Attributs(f), attributs);
-        EXPECT_EQ(Etat(f).st_mode, avant.st_mode);
-        // Copied onto a new file: the replace stays atomic.
-        EXPECT_NE(Etat(f).st_ino, avant.st_ino);
-        EXPECT_EQ(d->Noms(), noms);
+    const CasAttributs &c = GetParam();
+    const auto d = DossierAvecAttributs();
+    if (!d)
+        GTEST_SKIP() << "no folder here keeps user attributes and ACLs";
+    const std::string f = (*d)("image.jpg.txt");
+    if (c.dossier) {
+        ASSERT_TRUE(Commande(Remplace(c.dossier, (*d)())));
     }
+    ASSERT_EQ(chmod((*d)().c_str(), 0777), 0);
+    EcrisOctets(f, Ancien);
+    DonneALUtilisateur(f);
+    ASSERT_TRUE(Commande(Remplace(c.fichier, f)));
+    const std::string attributs = Attributs(f);
+    const struct stat avant = Etat(f);
+    const auto noms = d->Noms();
+
+    const int code = CommeUtilisateur([&] { return RemplaceFichier(f, "nouveau\r\n") == Ecriture::Ok; });
+    if (code == PasDeChangementPossible)
+        GTEST_SKIP() << "this system does not let root become nobody";
+    ASSERT_EQ(code, 0) << "the save failed";
+    EXPECT_EQ(LisOctets(f), "nouveau\r\n");
+    EXPECT_EQ(Attributs(f), attributs);
+    EXPECT_EQ(Etat(f).st_mode, avant.st_mode);
+    // Copied onto a new file: the replace stays atomic.
+    EXPECT_NE(Etat(f).st_ino, avant.st_ino);
+    EXPECT_EQ(d->Noms(), noms);
 }
+
+INSTANTIATE_TEST_SUITE_P(Attributs, EnPlaceAttributs, ::testing::ValuesIn(CasAttributsGardes),
+                         [](const ::testing::TestParamInfo<CasAttributs> &cas) { return NomDeCas(cas.param.nom); });
 
 // An attribute the saving user may not give a new file (only the system sets
 // the security ones) is kept by writing in place: the same file, the old
