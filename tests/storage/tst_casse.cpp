@@ -59,6 +59,20 @@ TEST(Casse, IndexFindsExactThenSingleCandidate)
     EXPECT_EQ(index.Trouve("c.png"), std::nullopt);
 }
 
+// The narration check lists the folder once through this, on every system.
+TEST(Casse, NomsDossierListsFilesNotFolders)
+{
+    DossierTemporaire d;
+    CreeFichier(d, "IMG_0042.JPG");
+    CreeFichier(d, ".cache");
+    CreeFichier(d, "\xC3\xA9t\xC3\xA9.jpg.txt");
+    ASSERT_EQ(mkdir(d("sous-dossier").c_str(), 0700), 0);
+    std::vector<std::string> noms = NomsDossier(d());
+    std::sort(noms.begin(), noms.end());
+    EXPECT_EQ(noms, (std::vector<std::string>{".cache", "IMG_0042.JPG", "\xC3\xA9t\xC3\xA9.jpg.txt"}));
+    EXPECT_TRUE(NomsDossier(d("absent")).empty());
+}
+
 // Windows's file system ignores case itself: the lookup is the POSIX one.
 #ifndef _WIN32
 
