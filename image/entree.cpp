@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <optional>
 
+#include <QPalette>
+
 #include "storage/casse.h"
-#include "storage/encodage.h"
 #include "storage/entiers.h"
 #include "storage/fichiers.h"
 #include "storage/narration.h"
+#include "image/couleurformat.h"
 
 namespace {
 
@@ -18,11 +20,6 @@ std::string CheminVoisin(const IndexNarration &narration, const std::string &dos
         return std::string();
     const std::string entree = narration.Entree(int(position));
     return entree.empty() ? std::string() : TrouveCheminCasse(CheminImage(dossier, entree));
-}
-
-QString VersTexte(const std::u16string &texte)
-{
-    return QString(reinterpret_cast<const QChar *>(texte.data()), qsizetype(texte.size()));
 }
 
 } // namespace
@@ -49,52 +46,6 @@ EntreeAffichee DecritEntree(const IndexNarration &narration, const std::string &
     v.apresSuivant = CheminVoisin(narration, dossier, std::int64_t(position) + 2);
     v.avantPrecedent = CheminVoisin(narration, dossier, std::int64_t(position) - 2);
     return e;
-}
-
-QString NomAffiche(const std::string &octets)
-{
-    // Qt's own decoder for the common case; it would drop a leading
-    // byte-order mark, which the list editor shows.
-    if (octets.compare(0, 3, "\xEF\xBB\xBF") != 0 && EstUtf8Valide(octets))
-        return QString::fromUtf8(octets.data(), qsizetype(octets.size()));
-    QString texte;
-    std::size_t debut = 0;
-    while (debut <= octets.size()) {
-        const std::size_t fin = std::min(octets.find_first_of("\r\n", debut), octets.size());
-        texte += VersTexte(DecodeOctets(std::string_view(octets).substr(debut, fin - debut)));
-        if (fin == octets.size())
-            break;
-        texte += QLatin1Char(octets[fin]);
-        debut = fin + 1;
-    }
-    return texte;
-}
-
-QString TexteMessage(const std::string &octets)
-{
-    if (EstUtf8Valide(octets))
-        return QString::fromUtf8(octets.data(), qsizetype(octets.size()));
-    QString texte;
-    const std::string_view vue(octets);
-    std::size_t debutValide = 0;
-    std::size_t i = 0;
-    const auto vide = [&](std::size_t fin) {
-        texte += QString::fromUtf8(octets.data() + debutValide, qsizetype(fin - debutValide));
-    };
-    while (i < octets.size()) {
-        const auto tete = static_cast<unsigned char>(octets[i]);
-        const std::size_t n =
-            tete < 0x80 ? 1 : (tete >> 5) == 6 ? 2 : (tete >> 4) == 14 ? 3 : (tete >> 3) == 30 ? 4 : 0;
-        if (n > 0 && i + n <= octets.size() && EstUtf8Valide(vue.substr(i, n))) {
-            i += n;
-            continue;
-        }
-        vide(i);
-        texte += VersTexte(DecodeOctets(vue.substr(i, 1)));
-        debutValide = ++i;
-    }
-    vide(i);
-    return texte;
 }
 
 FormatCommentaire LisFormatEntree(const std::string &chemin)
@@ -127,4 +78,80 @@ void AppliqueStylePolice(QFont &police, int indexStyle)
 {
     police.setBold(indexStyle == 1 || indexStyle == 3);
     police.setItalic(indexStyle == 2 || indexStyle == 3);
+}
+
+FormatAffiche FormatDessine(const FormatCommentaire &format)
+{
+    FormatAffiche affiche;
+    affiche.taille = TailleDessinee(TailleFormat(format.taille));
+    const int style = IndexStyle(format.style);
+    affiche.gras = style == 1 || style == 3;
+    affiche.italique = style == 2 || style == 3;
+    affiche.texte = CouleurQt(format.police, QPalette::Text);
+    affiche.fond = CouleurQt(format.fond, QPalette::Base);
+    return affiche;
+}
+
+namespace {
+
+QString PhraseDe(const std::exception_ptr &erreur)
+{
+    try {
+        std::rethrow_exception(erreur);
+    } catch (const std::exception &e) {
+        return PhraseErreur(e);
+    } catch (...) {
+        return QStringLiteral("Unknown error.");
+    }
+}
+
+} // namespace
+
+QString EntreeLue::MessageImage() const
+{
+    if (!erreurImage)
+        return QString();
+    return PhraseDe(erreurImage) + QStringLiteral("\n\"") + TexteMessage(entree.chemin) + QLatin1Char('"');
+}
+
+QString EntreeLue::TexteCommentaire() const
+{
+    const std::exception_ptr erreur = ErreurCotes();
+    return erreur ? PhraseDe(erreur) : TexteLignes(commentaire);
+}
+
+FormatAffiche EntreeLue::Format() const
+{
+    return FormatDessine(ErreurCotes() ? FormatCommentaire() : format);
+}
+
+EntreeLue LisEntree(const EntreeAffichee &entree, const ChargeurImage &charge)
+{
+    EntreeLue lue;
+    lue.entree = entree;
+    if (!entree.existe) {
+        lue.commentaire = LignesImageManquante(entree.chemin);
+        return lue;
+    }
+    try {
+        lue.image = charge(entree.chemin);
+    } catch (...) {
+        lue.erreurImage = std::current_exception();
+    }
+    // Named after the entry, as the viewer saves them: where the narration
+    // names a picture only found in another letter case, its own side files
+    // come first.
+    try {
+        lue.format = LisFormatEntree(entree.cotes);
+    } catch (...) {
+        lue.format = FormatCommentaire();
+        lue.erreurFormat = std::current_exception();
+        return lue;
+    }
+    try {
+        lue.commentaire = LisCommentaireEntree(entree.cotes);
+    } catch (...) {
+        lue.erreurCommentaire = std::current_exception();
+    }
+    return lue;
 }

@@ -4,27 +4,15 @@
 // its place, the comment as text and its format as drawn. No widget: it runs
 // without a window.
 
-#include <cstdint>
 #include <string>
 
-#include <QColor>
 #include <QImage>
 #include <QSize>
 #include <QString>
 
-class IndexNarration;
+#include "image/entree.h"
 
-// The comment's saved format, made what the viewer draws: an invalid size is
-// 12, sizes bounded to 1..1000 points, the style named letter case ignored,
-// colours as the colour boxes give them.
-struct FormatAffiche
-{
-    int taille = 12;  // points
-    bool gras = false;
-    bool italique = false;
-    QColor texte;
-    QColor fond;
-};
+class IndexNarration;
 
 struct ContenuEntree
 {
@@ -45,10 +33,3 @@ struct ContenuEntree
 // message as the comment.
 ContenuEntree LisContenuEntree(const IndexNarration &narration, const std::string &dossier, int position,
                                QSize cadre);
-
-// Stored bytes as the program shows them: UTF-8 when valid, else
-// Windows-1252; CR LF and lone CR become '\n'.
-QString TexteAffiche(const std::string &octets);
-
-// The text's first line that holds more than blanks, trimmed; "" when none.
-QString PremiereLigne(const QString &texte);

@@ -46,75 +46,19 @@ ReponseAbandon DemandeParDialogue(QWidget *fenetre, const QString &entree)
 
 void TForm1::MontreEntree()
 {
-    // What the load put in the controls was shown, not typed, even when one
-    // of its steps failed after changing some of them. The entry shown is
-    // the one whose name is under the picture: a picture that cannot be
-    // loaded leaves the previous entry there whole.
-    const QString nomAvant = LabelGauche->text();
-    try {
-        ChargeUneImage();
-    } catch (...) {
-        NoteEntreeAffichee(LabelGauche->text() != nomAvant);
-        throw;
-    }
-    NoteEntreeAffichee(true);
-}
-
-void TForm1::NoteEntreeAffichee(bool nouvelle)
-{
-    if (nouvelle) {
-        // The image path a save of the entry writes to, as the save forms it.
-        const std::shared_ptr<const IndexNarration> narration = Narration();
-        commentaireAffiche.montre = NarrationPos >= 1 && NarrationPos <= narration->Nombre();
-        commentaireAffiche.chemin =
-                commentaireAffiche.montre ? CheminImage(DossierTravail(), narration->Entree(NarrationPos))
-                                          : std::string();
-    }
-    NoteCommentaireAffiche();
-}
-
-void TForm1::NoteCommentaireAffiche()
-{
-    CommentaireAffiche &note = commentaireAffiche;
-    note.version = MemoNarraComment->Version();
-    note.octets = MemoNarraComment->Octets();
-    note.taille = EditFontSize->text();
-    note.style = ComboBoxFontStyle->currentText();
-    note.police = ColorBoxPolice->Selected();
-    note.fond = ColorBoxFond->Selected();
+    ChargeUneImage();
 }
 
 bool TForm1::CommentaireModifie() const
 {
-    const CommentaireAffiche &note = commentaireAffiche;
-    if (!montageAcheve || !note.montre)
-        return false;
-    if (EditFontSize->text() != note.taille || ComboBoxFontStyle->currentText() != note.style
-        || ColorBoxPolice->Selected() != note.police || ColorBoxFond->Selected() != note.fond)
-        return true;
-    // The bytes are compared only once the text changed at all.
-    return MemoNarraComment->Version() != note.version && MemoNarraComment->Octets() != note.octets;
+    return montageAcheve && visionneuse->Modifie();
 }
 
 bool TForm1::AccepteAbandon()
 {
     if (!CommentaireModifie())
         return true;
-    const ReponseAbandon reponse =
-            DemandeEnregistrement ? DemandeEnregistrement(LabelGauche->text()) : ReponseAbandon::Annuler;
-    switch (reponse) {
-    case ReponseAbandon::NePasEnregistrer:
-        return true;
-    case ReponseAbandon::Annuler:
-        return false;
-    case ReponseAbandon::Enregistrer:
-        break;
-    }
-    // To the entry the question named, even if the list editor or the
-    // working folder changed since it was shown: the position would now
-    // designate another picture, whose comment the save would replace.
-    EnregistreCommentaire(commentaireAffiche.chemin);
-    return !CommentaireModifie();
+    return visionneuse->AccepteAbandon(DemandeEnregistrement);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

@@ -150,9 +150,33 @@ TChampChoix::TChampChoix(QWidget *parent, const QString &bulle)
 
 void TChampChoix::DefinisTexte(const QString &texte)
 {
+    octets.clear();
+    texteOctets.clear();
     if (texte == edit->text())
         return;
     edit->setText(texte);
+}
+
+void TChampChoix::DefinisOctets(const std::string &chemin)
+{
+    const QString texte = TexteOctets(chemin);
+    // The bytes first: the change event the text raises reads them.
+    const bool change = texte != edit->text();
+    const bool autresOctets = chemin != Octets();
+    octets = chemin;
+    texteOctets = texte;
+    if (change)
+        edit->setText(texte);
+    else if (autresOctets)
+        OctetsChanges();
+}
+
+std::string TChampChoix::Octets() const
+{
+    const QString texte = edit->text();
+    if (!octets.empty() && texte == texteOctets)
+        return octets;
+    return texte.toStdString();
 }
 
 QSize TChampChoix::sizeHint() const
@@ -232,24 +256,7 @@ QString TFileNameEdit::FileName() const
 
 void TFileNameEdit::SetFileName(const QString &nom)
 {
-    octets.clear();
-    texteOctets.clear();
     DefinisTexte(nom);
-}
-
-std::string TFileNameEdit::FileNameOctets() const
-{
-    const QString texte = FileName();
-    if (!octets.empty() && texte == texteOctets)
-        return octets;
-    return texte.toStdString();
-}
-
-void TFileNameEdit::SetFileNameOctets(const std::string &chemin)
-{
-    SetFileName(TexteOctets(chemin));
-    octets = chemin;
-    texteOctets = FileName();
 }
 
 void TFileNameEdit::OuvreChoix()
@@ -274,7 +281,7 @@ TFileListBox::TFileListBox(QWidget *parent) : QListWidget(parent)
     setItemDelegate(new DelegueHauteurFixe(15, this));
 }
 
-void TFileListBox::SetDirectory(const QString &dossier)
+void TFileListBox::SetDirectoryOctets(const std::string &dossier)
 {
     if (charge && dossier == directory)
         return;
@@ -286,7 +293,7 @@ void TFileListBox::SetDirectory(const QString &dossier)
 void TFileListBox::Recharge()
 {
     clear();
-    const std::vector<std::string> noms = ListeFichiersImages(directory.toStdString());
+    const std::vector<std::string> noms = ListeFichiersImages(directory);
     QStringList liste;
     liste.reserve(static_cast<qsizetype>(noms.size()));
     for (const std::string &nom : noms)

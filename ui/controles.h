@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "image/couleurformat.h"
+#include "image/texte.h"
 
 class QLineEdit;
 class QToolButton;
@@ -39,11 +40,21 @@ protected:
     TChampChoix(QWidget *parent, const QString &bulle);
     // Nothing happens when the text is unchanged.
     void DefinisTexte(const QString &texte);
+    // Shows the path's bytes decoded and keeps them, so that a name that is
+    // not UTF-8 still names the file or folder it came from.
+    void DefinisOctets(const std::string &octets);
+    // The text as a path: the bytes DefinisOctets gave while the text shown
+    // is still theirs, else the text in UTF-8.
+    std::string Octets() const;
+    // Other bytes that show as the same text: no text change tells of them.
+    virtual void OctetsChanges() {}
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     QLineEdit *edit;
     QToolButton *bouton;
+    std::string octets;
+    QString texteOctets;  // what the field showed for them
 };
 
 // The folder field: its button opens the system's folder chooser.
@@ -57,6 +68,9 @@ public:
 
     QString Directory() const;
     void SetDirectory(const QString &dossier);  // nothing happens when unchanged
+    // The folder as a path, and a folder given as bytes (see DefinisOctets).
+    std::string DirectoryOctets() const { return Octets(); }
+    void SetDirectoryOctets(const std::string &dossier) { DefinisOctets(dossier); }
     void SetRootDir(const QString &dossier) { rootDir = dossier; }
 
     // Opens the chooser in the folder shown when it exists, else in RootDir;
@@ -68,6 +82,9 @@ public:
 
 signals:
     void Change();
+
+protected:
+    void OctetsChanges() override { emit Change(); }
 
 private:
     QString rootDir;
@@ -83,12 +100,10 @@ public:
 
     QString FileName() const;
     void SetFileName(const QString &nom);
-    // The name as a path to open: the bytes SetFileNameOctets gave while the
-    // text shown is still theirs, else the text in UTF-8.
-    std::string FileNameOctets() const;
-    // Shows the path's bytes decoded and keeps them: a name that is not UTF-8
-    // still opens the file it names.
-    void SetFileNameOctets(const std::string &octets);
+    // The name as a path to open, and a name given as bytes (see
+    // DefinisOctets).
+    std::string FileNameOctets() const { return Octets(); }
+    void SetFileNameOctets(const std::string &chemin) { DefinisOctets(chemin); }
     void SetInitialDir(const QString &dossier) { initialDir = dossier; }
 
     // Opens the dialog in InitialDir proposing the current name; the accepted
@@ -100,8 +115,6 @@ public:
 
 private:
     QString initialDir;
-    std::string octets;
-    QString texteOctets;  // what the field showed for them
 };
 
 // The listing of a folder's picture files, extended multiple selection.
@@ -111,9 +124,11 @@ class TFileListBox : public QListWidget
 public:
     explicit TFileListBox(QWidget *parent);
 
-    QString Directory() const { return directory; }
+    QString Directory() const { return TexteOctets(directory); }
     // Reloads when the folder differs from the current one; otherwise nothing.
-    void SetDirectory(const QString &dossier);
+    void SetDirectory(const QString &dossier) { SetDirectoryOctets(dossier.toStdString()); }
+    // The folder as its bytes, which need not be UTF-8.
+    void SetDirectoryOctets(const std::string &dossier);
     // The same names as their bytes on disk, which is what a narration must
     // hold to find the files (a name need not be UTF-8).
     std::string OctetsSelection() const;
@@ -122,7 +137,7 @@ private:
     void Recharge();
     std::vector<int> LignesChoisies() const;
 
-    QString directory;
+    std::string directory;
     bool charge = false;
 };
 

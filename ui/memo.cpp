@@ -24,15 +24,6 @@ constexpr qsizetype LongueurComparaisonDirecte = 4096;
 
 } // namespace
 
-QString TexteOctets(const std::string &octets)
-{
-    // Qt's own decoder is much faster on the many short names of a listing;
-    // it would drop a leading byte-order mark, though.
-    if (octets.compare(0, 3, "\xEF\xBB\xBF") != 0 && EstUtf8Valide(octets))
-        return QString::fromUtf8(octets.data(), static_cast<qsizetype>(octets.size()));
-    return VersQString(DecodeOctets(octets));
-}
-
 TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent)
 {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -63,6 +54,7 @@ void TMemo::SetOctets(const std::string &octets)
     intact = true;
     cacheValide = false;
     cache.clear();
+    emit OctetsChanges();
 }
 
 void TMemo::NoteChangement(int position, int retires, int ajoutes)
@@ -71,6 +63,7 @@ void TMemo::NoteChangement(int position, int retires, int ajoutes)
     ++version;
     if (dansSetOctets)
         return;
+    emit OctetsChanges();
     intact = false;
     cacheValide = false;
     if (!piecesSures)

@@ -1,6 +1,5 @@
 #pragma once
-// The multi-line text field that keeps the bytes it was given, and the one
-// decoding of stored bytes into text that every control uses.
+// The multi-line text field that keeps the bytes it was given.
 
 #include <cstdint>
 #include <string>
@@ -10,13 +9,7 @@
 #include <QString>
 
 #include "storage/encodage.h"
-
-// Stored bytes as text: UTF-8 when they are valid UTF-8, else as DecodeOctets
-// reads them (Windows-1252 for older French text, only the stray bytes so in
-// UTF-8 text), so that nothing shows as a replacement box; a leading
-// byte-order mark is kept as U+FEFF, since it belongs to the bytes like any
-// other.
-QString TexteOctets(const std::string &octets);
+#include "image/texte.h"
 
 // A multi-line text field whose text is also kept as the bytes it was given.
 // Octets() gives back every part the user did not edit as the bytes it came
@@ -39,6 +32,11 @@ public:
     // SetOctets, setPlainText...), so that what is derived from the text can
     // be kept until it changes.
     std::uint64_t Version() const { return version; }
+
+signals:
+    // The bytes may have changed: typing, an undo, SetOctets. What is kept
+    // from them is to be read again when next needed.
+    void OctetsChanges();
 
 private:
     // A run of the document: a part of the text SetOctets showed, or text

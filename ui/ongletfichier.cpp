@@ -54,7 +54,7 @@ void TForm1::ButtonChargeFichierClick()
 
     // The working folder changes first, and its change event reloads the
     // listing, even when the file then turns out to be unreadable.
-    DirectoryEditTravail->SetDirectory(QString::fromStdString(ExtraisDossier(fichier)));
+    DirectoryEditTravail->SetDirectoryOctets(ExtraisDossier(fichier));
 
     const std::string texte = lu ? *lu : LisNarration(fichier);
     MemoDefinirNarration->SetOctets(texte);
@@ -69,14 +69,13 @@ void TForm1::ButtonChargeFichierClick()
     PageControl1->setCurrentWidget(TSNarration);
     // The program's name, as in the window's first title; a save puts the
     // program file's name here instead (see ButtonEnregistrerNarrationClick).
-    setWindowTitle(TitreAvecDossier("Palimbo - ", DirectoryEditTravail->Directory()));
+    setWindowTitle(TitreAvecDossier("Palimbo - ", TexteOctets(DossierTravail())));
 }
 
 void TForm1::ButtonEnregistrerNarrationClick()
 {
-    const QString dossier = DirectoryEditTravail->Directory();
-    const std::string chemin =
-            CheminNarration(dossier.toStdString(), EditNomNarration->text().toStdString());
+    const std::string dossier = DossierTravail();
+    const std::string chemin = CheminNarration(dossier, EditNomNarration->text().toStdString());
 
     // The bytes the editor holds, so that an unedited narration is written
     // back exactly as it was read.
@@ -98,7 +97,7 @@ void TForm1::ButtonEnregistrerNarrationClick()
     // with the first, a save with the second, the name that also titles the
     // error dialog. That is how the program behaves for its users, so the
     // two titles stay as they are rather than being made alike.
-    setWindowTitle(TitreAvecDossier("Quorvel - ", dossier));
+    setWindowTitle(TitreAvecDossier("Quorvel - ", TexteOctets(dossier)));
 }
 
 void TForm1::ButtonAjouterClick()
@@ -121,5 +120,7 @@ void TForm1::ButtonAjouterClick()
 
 void TForm1::DirectoryEditTravailChange()
 {
-    FileListBox1->SetDirectory(DirectoryEditTravail->Directory());
+    const std::string dossier = DirectoryEditTravail->DirectoryOctets();
+    visionneuse->DefinisDossier(dossier);
+    FileListBox1->SetDirectoryOctets(dossier);
 }

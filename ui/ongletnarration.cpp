@@ -33,8 +33,6 @@
 #include "image/prechargement.h"
 #include "ui/presentation.h"
 
-std::int32_t NarrationPos = 0;
-
 namespace {
 
 void DefinisTaillePane(TMemo *pane, std::int32_t taille)
@@ -90,61 +88,26 @@ bool UtiliseSesTouches(const QWidget *controle)
 
 } // namespace
 
-// The viewer's whole path, one step per line. A step that throws ends the
-// path there: the steps before it keep their effect and the rest do not run.
-// So a picture that cannot be loaded leaves the previous entry on screen
-// whole, and a format file that cannot be read leaves the new picture and
-// name with the format controls at their defaults, the pane's format and
-// comment still those of the previous entry. The background decoder paces
-// itself on the steps it is told of.
 void TForm1::ChargeUneImage()
 {
-    const std::shared_ptr<const IndexNarration> narration = Narration();
-    const EntreeAffichee entree = DecritEntree(*narration, DossierTravail(), NarrationPos, versionTexte);
-    Prechargement &decodeur = Decodeur();
-    decodeur.Suis(entree.voisinage);
-    if (entree.existe) {
-        QImage image = decodeur.Charge(entree.chemin);
-        image.setDevicePixelRatio(RatioDessin(image.size(), QSize(LargeurImage, HauteurImage), ratioDecodeur));
-        Image1->SetPicture(image);
-        MontreNomEntree(entree.nom);
-        ChargeFormat(entree.cotes);
-        AppliqueFormat();
-        MontreCommentaire(entree.cotes);
-    } else {
-        MontreImageManquante(entree.chemin);
-        MontreNomEntree(entree.nom);
-    }
-    decodeur.PrechargeVoisins();
+    visionneuse->Montre();
 }
 
-Prechargement &TForm1::Decodeur()
+qreal TForm1::RatioPane() const
 {
-    // Pictures are decoded at the device pixels of the screen the pane is
-    // on; on a screen of another density they decode anew for it.
-    const qreal ratio = Image1->devicePixelRatioF();
-    if (prechargement && ratio != ratioDecodeur) {
-        delete prechargement;
-        prechargement = nullptr;
-    }
-    if (!prechargement) {
-        prechargement = new Prechargement(this, TailleAppareil(QSize(LargeurImage, HauteurImage), ratio));
-        ratioDecodeur = ratio;
-    }
-    return *prechargement;
+    // A picture handed over before the Narration tab is made decodes for the window's screen.
+    return Image1 ? Image1->devicePixelRatioF() : devicePixelRatioF();
 }
 
-void TForm1::MontreNomEntree(const QString &nom)
+void TForm1::MontreImage(const QImage &image)
+{
+    Image1->SetPicture(image);
+}
+
+void TForm1::MontreNom(const QString &nom)
 {
     LabelGauche->setText(nom);
     Image1->setAccessibleName(nom);
-}
-
-void TForm1::ChargeFormat(const std::string &chemin)
-{
-    // The defaults first: a format file that cannot be read leaves them.
-    MontreFormat(FormatCommentaire());
-    MontreFormat(LisFormatEntree(chemin));
 }
 
 void TForm1::MontreFormat(const FormatCommentaire &format)
@@ -171,45 +134,49 @@ void TForm1::AppliqueFormat()
     DefinisCouleurFond(MemoNarraComment, ColorBoxFond->Selected());
 }
 
-void TForm1::MontreCommentaire(const std::string &chemin)
+void TForm1::MontreCommentaire(const std::string &octets)
 {
-    // The bytes go in as read, so an unedited comment is saved back unchanged.
-    MemoNarraComment->SetOctets(LisCommentaireEntree(chemin));
+    MemoNarraComment->SetOctets(octets);
 }
 
-void TForm1::MontreImageManquante(const std::string &chemin)
+void TForm1::MontreImageManquante(const std::string &lignes)
 {
-    // The format controls keep their values: a save writes them with the
-    // message as the comment.
     Image1->Clear();
     DefinisTaillePane(MemoNarraComment, 12);
     DefinisStylePane(MemoNarraComment, 0);
     DefinisCouleurTexte(MemoNarraComment, clBlack);
     DefinisCouleurFond(MemoNarraComment, clSilver);
-    MemoNarraComment->SetOctets(LignesImageManquante(chemin));
+    MemoNarraComment->SetOctets(lignes);
+}
+
+std::string TForm1::CommentaireSaisi() const
+{
+    return MemoNarraComment->Octets();
+}
+
+FormatCommentaire TForm1::FormatSaisi() const
+{
+    FormatCommentaire format;
+    format.taille = EditFontSize->text().toStdString();
+    format.style = ComboBoxFontStyle->currentText().toStdString();
+    format.police = ColorBoxPolice->Selected();
+    format.fond = ColorBoxFond->Selected();
+    return format;
+}
+
+std::uint64_t TForm1::VersionCommentaire() const
+{
+    return MemoNarraComment->Version();
 }
 
 std::shared_ptr<const IndexNarration> TForm1::Narration() const
 {
-    // The text stays the editor's live text, saved or not; reading it and
-    // finding its entries costs in proportion to its length, so that is
-    // done again only once the editor changed. An edit that leaves the same
-    // bytes (one undone, the same text set again) keeps what was decoded.
-    const std::uint64_t version = MemoDefinirNarration->Version();
-    if (!narrationLue || version != versionLue) {
-        std::string octets = MemoDefinirNarration->Octets();
-        if (!narrationLue || octets != narrationLue->Texte()) {
-            narrationLue = std::make_shared<const IndexNarration>(std::move(octets));
-            ++versionTexte;
-        }
-        versionLue = version;
-    }
-    return narrationLue;
+    return visionneuse->Narration();
 }
 
 std::string TForm1::DossierTravail() const
 {
-    return DirectoryEditTravail->Directory().toStdString();
+    return visionneuse->Dossier();
 }
 
 void TForm1::AppliqueRegleBoutons()
@@ -276,29 +243,10 @@ void TForm1::ButtonFinClick()
 
 void TForm1::ButtonEnregistrerTexteClick()
 {
-    const std::shared_ptr<const IndexNarration> narration = Narration();
-    // A position that designates no entry (nothing shown yet, an empty list,
-    // a list shortened below it) has no image: saving there would write
-    // ".txt" and ".format" straight into the working folder.
-    if (NarrationPos < 1 || NarrationPos > narration->Nombre())
-        return;
-    EnregistreCommentaire(CheminImage(DossierTravail(), narration->Entree(NarrationPos)));
-}
-
-void TForm1::EnregistreCommentaire(const std::string &chemin)
-{
-    // The comment first, so a failure leaves the format file as it was.
-    EcrisCommentaire(chemin, MemoNarraComment->Octets());
-    FormatCommentaire format;
-    format.taille = EditFontSize->text().toStdString();
-    format.style = ComboBoxFontStyle->currentText().toStdString();
-    format.police = ColorBoxPolice->Selected();
-    format.fond = ColorBoxFond->Selected();
-    EcrisFormat(chemin, format);
-    // Saved elsewhere (the list changed since), the entry shown still holds
-    // text its own files do not.
-    if (commentaireAffiche.montre && chemin == commentaireAffiche.chemin)
-        NoteCommentaireAffiche();
+    // The picture shown, as resolved when it was shown: after an edit of the
+    // list or of the folder the position designates another picture, whose
+    // comment this text must not replace. Nothing before any entry is shown.
+    visionneuse->Enregistre();
 }
 
 void TForm1::EditFontSizeExit()

@@ -54,7 +54,7 @@ void TForm1::ButtonExporterPdfClick()
 QString TForm1::TitreExport() const
 {
     const QFileInfo ouvert(FileNameEditFichierOuvrir->FileName());
-    const QString dossier = DirectoryEditTravail->Directory();
+    const QString dossier = TexteOctets(DossierTravail());
     if (ouvert.fileName().endsWith(QLatin1String(".narration")) && !dossier.isEmpty()
         && ouvert.absolutePath() == QFileInfo(dossier).absoluteFilePath())
         return ouvert.fileName().chopped(int(sizeof ".narration") - 1);
@@ -64,7 +64,7 @@ QString TForm1::TitreExport() const
 void TForm1::ExporteNarration(bool web)
 {
     SourceExport source;
-    source.texte = MemoDefinirNarration->Octets();
+    source.texte = Narration()->Texte();
     source.dossier = DossierTravail();
     source.titre = TitreExport();
     const int nombre = NombreEntrees(source.texte);
@@ -72,7 +72,7 @@ void TForm1::ExporteNarration(bool web)
         throw ErreurFichier(MessageNarrationVide);
 
     const QString proposition =
-        QDir(DirectoryEditTravail->Directory()).filePath(source.titre + (web ? QString() : QStringLiteral(".pdf")));
+        QDir(TexteOctets(DossierTravail())).filePath(source.titre + (web ? QString() : QStringLiteral(".pdf")));
     QString cible;
     if (web)
         cible = ChoisisCibleWeb ? ChoisisCibleWeb(proposition)

@@ -40,24 +40,6 @@ int TailleMinimale(int tailleFormat)
     return std::min(tailleFormat, std::max(10, (tailleFormat * 6 + 9) / 10));
 }
 
-// Stored text for drawing: CR LF and lone CR are line breaks too.
-QString Lignes(const std::string &octets)
-{
-    QString texte = TexteOctets(octets);
-    texte.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    texte.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return texte;
-}
-
-// An error's message as the error dialog words it: with a full stop.
-QString PhraseErreur(const std::exception &e)
-{
-    QString message = TexteErreur(e);
-    if (!message.isEmpty() && !message.endsWith(QLatin1Char('.')))
-        message += QLatin1Char('.');
-    return message;
-}
-
 double Echelle(QSize image, QSize place)
 {
     if (image.isEmpty() || place.isEmpty())
@@ -140,40 +122,22 @@ void TPresentation::Montre()
 {
     const EntreeAffichee entree = DecritEntree(*narration, dossier, position);
     prechargement->Suis(entree.voisinage);
+    const EntreeLue lue =
+        LisEntree(entree, [this](const std::string &chemin) { return prechargement->Charge(chemin); });
+    image = lue.image;
+    message = lue.MessageImage();
+    commentaire = lue.TexteCommentaire();
 
-    image = QImage();
-    message.clear();
-    FormatCommentaire format;
-    if (entree.existe) {
-        try {
-            image = prechargement->Charge(entree.chemin);
-        } catch (const std::exception &e) {
-            message = PhraseErreur(e) + QStringLiteral("\n\"") + TexteMessage(entree.chemin) + QLatin1Char('"');
-        } catch (...) {
-            message = QStringLiteral("Unknown error.");
-        }
-        try {
-            format = LisFormatEntree(entree.cotes);
-            commentaire = Lignes(LisCommentaireEntree(entree.cotes));
-        } catch (const std::exception &e) {
-            format = FormatCommentaire();
-            commentaire = PhraseErreur(e);
-        }
-    } else {
-        // The viewer's three lines, in the default format.
-        commentaire = Lignes(LignesImageManquante(entree.chemin));
-    }
-
-    // The viewer's rules: an invalid size is 12, the style is named letter
-    // case ignored, colours as the colour boxes give them.
+    const FormatAffiche format = lue.Format();
     police = QFont(QApplication::font().family());
     police.setStyleHint(QFont::AnyStyle);
-    police.setPointSize(TailleDessinee(TailleFormat(format.taille)));
+    police.setPointSize(format.taille);
     tailleFormat = police.pointSize();
-    AppliqueStylePolice(police, IndexStyle(format.style));
+    police.setBold(format.gras);
+    police.setItalic(format.italique);
     premiereLigne = 0;
-    couleurTexte = CouleurQt(format.police, QPalette::Text);
-    couleurFond = CouleurQt(format.fond, QPalette::Base);
+    couleurTexte = format.texte;
+    couleurFond = format.fond;
 
     Dispose();
     update();

@@ -41,6 +41,7 @@
 #include "ui/controles.h"
 #include "ui/garde.h"
 #include "ui/memo.h"
+#include "image/chargement.h"
 #include "image/png.h"
 #include "image/prechargement.h"
 
@@ -277,6 +278,9 @@ TForm1::TForm1(QWidget *parent, MontageFenetre montage) : QWidget(parent)
     move(6, 67);
     resize(1248, 860);
 
+    // The model first: the File tab's fields hand it their text as they change.
+    visionneuse = new Visionneuse(this, *this, QSize(LargeurImage, HauteurImage));
+
     auto *classeur = new ClasseurOnglets(this);
     PageControl1 = Place(classeur, "PageControl1", 8, 8, 1232, 848);
     TSFichier = Page(PageControl1, "TSFichier", TaillePage, QStringLiteral("Fichier"));
@@ -511,6 +515,8 @@ void TForm1::ConnecteOngletFichier()
     connect(ButtonEnregistreFavoris, &QPushButton::clicked, this, garde(&TForm1::ButtonEnregistreFavorisClick));
     connect(ButtonChargeFichier, &QPushButton::clicked, this, garde(&TForm1::ButtonChargeFichierClick));
     connect(DirectoryEditTravail, &TDirectoryEdit::Change, this, garde(&TForm1::DirectoryEditTravailChange));
+    visionneuse->DefinisLectureTexte([this] { return MemoDefinirNarration->Octets(); });
+    connect(MemoDefinirNarration, &TMemo::OctetsChanges, visionneuse, &Visionneuse::TexteModifie);
     connect(ButtonAjouter, &QPushButton::clicked, this, garde(&TForm1::ButtonAjouterClick));
     connect(ButtonEnregistrerNarration, &QPushButton::clicked, this,
             garde(&TForm1::ButtonEnregistrerNarrationClick));
@@ -597,7 +603,7 @@ void TForm1::FormCreate()
 
 void TForm1::ButtonEnregistreFavorisClick()
 {
-    const std::string dossier = DirectoryEditFavori->Directory().toStdString();
+    const std::string dossier = DirectoryEditFavori->DirectoryOctets();
     // Start from an empty buffer: an earlier failed save keeps its line there.
     VideEcrit1();
     Ecris1(dossier);
@@ -611,7 +617,7 @@ void TForm1::AppliqueDossierTravail(const std::string &dossier)
     const QString texte = TexteOctets(dossier);
 
     DirectoryEditFavori->SetRootDir(texte);
-    DirectoryEditFavori->SetDirectory(texte);
+    DirectoryEditFavori->SetDirectoryOctets(dossier);
     DirectoryEditFavori->update();
 
     FileNameEditFichierOuvrir->SetInitialDir(texte);
@@ -619,14 +625,14 @@ void TForm1::AppliqueDossierTravail(const std::string &dossier)
 
     // A new text raises the field's change event, which reloads the listing.
     DirectoryEditTravail->SetRootDir(texte);
-    DirectoryEditTravail->SetDirectory(texte);
+    DirectoryEditTravail->SetDirectoryOctets(dossier);
     DirectoryEditTravail->update();
 
-    FileListBox1->SetDirectory(texte);
+    FileListBox1->SetDirectoryOctets(dossier);
     FileListBox1->update();
 }
 
 void TForm1::DonneImageAvance(std::future<ImageAvance> image)
 {
-    Decodeur().DonneImageAvance(std::move(image));
+    visionneuse->DonneImageAvance(std::move(image));
 }

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "image/prechargement.h"
+#include "ui/visionneuse.h"
 
 class QGroupBox;
 class QLabel;
@@ -43,10 +44,9 @@ enum class MontageFenetre {
     FichierDabord,
 };
 
-// The answers to the question asked before typed text is thrown away.
-enum class ReponseAbandon { Enregistrer, NePasEnregistrer, Annuler };
-
-class TForm1 : public QWidget
+// The main window: the view of a Visionneuse, which holds the narration, the
+// working folder, the position and the entry shown.
+class TForm1 : public QWidget, private VueEntree
 {
     Q_OBJECT
 public:
@@ -77,13 +77,14 @@ public:
     // Shows the entry at NarrationPos: picture, name, format and comment.
     // Throws on a picture or side file that cannot be read.
     void ChargeUneImage();
+    // The narration, the folder and the entry shown.
+    Visionneuse &Modele() const { return *visionneuse; }
     // Hands one folder to both folder fields, the file-name field and the listing.
     void AppliqueDossierTravail(const std::string &dossier);
 
-    // The narration text with its entries found, read again from the list
-    // editor only when it changed since.
+    // The narration text with its entries found, and the working folder as
+    // bytes, as the model holds them.
     std::shared_ptr<const IndexNarration> Narration() const;
-    // The working folder, read from the File tab.
     std::string DossierTravail() const;
 
     // Handlers; each is connected through Protege.
@@ -230,26 +231,20 @@ private:
     void AppliquePolice(std::int32_t taille);
     void AppliqueStyle();
 
-    // The steps of ChargeUneImage, in the order it takes them. A step that
-    // throws ends the viewer's path there; the steps before it keep their
-    // effect.
-    // The background decoder of the viewer, made when first needed.
-    Prechargement &Decodeur();
-    void MontreNomEntree(const QString &nom);
-    // Resets the format controls to the defaults, then gives them the values
-    // of the image's format file if it has one; throws if that file exists
-    // but cannot be read.
-    void ChargeFormat(const std::string &chemin);
-    void MontreFormat(const FormatCommentaire &format);
+    // The view's side of the model (VueEntree): the steps of the viewer's
+    // path and what the user edits.
+    qreal RatioPane() const override;
+    void MontreImage(const QImage &image) override;
+    void MontreImageManquante(const std::string &lignes) override;
+    void MontreNom(const QString &nom) override;
+    void MontreFormat(const FormatCommentaire &format) override;
     // Applies the format controls to the comment pane; an invalid size text
     // gives way to 12.
-    void AppliqueFormat();
-    // Shows the image's comment file, or empties the pane when there is none;
-    // throws if that file exists but cannot be read.
-    void MontreCommentaire(const std::string &chemin);
-    // Empties the image pane and puts the missing-file message, in the
-    // default format, in the comment pane; the format controls keep theirs.
-    void MontreImageManquante(const std::string &chemin);
+    void AppliqueFormat() override;
+    void MontreCommentaire(const std::string &octets) override;
+    std::string CommentaireSaisi() const override;
+    FormatCommentaire FormatSaisi() const override;
+    std::uint64_t VersionCommentaire() const override;
 
     // The stepping keys of the Narration tab: Ctrl+Page Down and Up,
     // Alt+Home and End, F5 and Ctrl+S wherever the focus is on the tab;
@@ -257,16 +252,9 @@ private:
     // does not use them itself. Nothing while a drop-down list or a menu is
     // open. True when the key was one of them and is taken.
     bool TraiteToucheNarration(QKeyEvent *touche);
-    // ChargeUneImage, then notes what the pane and the format controls hold
-    // as shown, even when a step of it failed: that is not typed text.
+    // ChargeUneImage under another name, kept for the handlers that show
+    // an entry again.
     void MontreEntree();
-    // Writes the comment and its format for this image path; the pane no
-    // longer counts as changed when it is the entry shown.
-    void EnregistreCommentaire(const std::string &chemin);
-    // Notes what the pane and the format controls hold as the entry's own,
-    // and, for a `nouvelle` entry, which entry is shown.
-    void NoteEntreeAffichee(bool nouvelle);
-    void NoteCommentaireAffiche();
     // Gives DemandeEnregistrement its dialog.
     void InstalleQuestionAbandon();
     // Back from the show at `position`: the window shows it as "Suivant"
@@ -278,29 +266,9 @@ private:
     // lies in the working folder, else the name given for a save.
     QString TitreExport() const;
 
-    // Decodes the neighbours of the entry shown in the background; a child
-    // of the window, made at the first entry shown (or picture handed over).
-    Prechargement *prechargement = nullptr;
-    qreal ratioDecodeur = 1;  // the device pixel ratio its pictures are decoded for
-    // The list editor's text as last read, the editor's version it was read
-    // at, and a number that changes only when the bytes read differ.
-    mutable std::shared_ptr<const IndexNarration> narrationLue;
-    mutable std::uint64_t versionLue = 0;
-    mutable std::uint64_t versionTexte = 0;
+    Visionneuse *visionneuse = nullptr;
     bool montageAcheve = false;
-    // The entry shown, and what its comment and format were when last shown
-    // or saved; nothing is asked before any entry is shown.
-    struct CommentaireAffiche
-    {
-        bool montre = false;
-        std::string chemin;
-        std::uint64_t version = 0;
-        std::string octets;
-        QString taille, style;
-        std::int32_t police = 0, fond = 0;
-    };
-    CommentaireAffiche commentaireAffiche;
 };
 
-extern std::int32_t NarrationPos;
+// NarrationPos, the position of the entry shown, is declared with the model.
 extern std::string FichierPreferences;

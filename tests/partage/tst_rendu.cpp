@@ -75,6 +75,7 @@ private slots:
     void pdfLuParPoppler();
     void commentaireLongDansLePdf_data();
     void commentaireLongDansLePdf();
+    void cotesDeLEntreeDansLesExports();
 
 private:
     // Runs Chromium on the page; false when it fails.
@@ -379,6 +380,35 @@ void TstRendu::commentaireLongDansLePdf()
         QCOMPARE(mots, attendus);
     else
         QCOMPARE(mots.join(QString()), attendus.join(QString()));
+}
+
+
+// A narration from a system that ignores letter case names IMG_0042.JPG;
+// the disk has img_0042.jpg, with side files under both names. The viewer
+// shows and saves the entry's own (IMG_0042.JPG.txt): the page and the PDF
+// carry that one too.
+void TstRendu::cotesDeLEntreeDansLesExports()
+{
+    if (Outil("pdftotext").isEmpty())
+        QSKIP("poppler-utils is not installed (scripts/setup.sh installs it): the PDF is not read");
+    const QString ici = dossier.filePath(QStringLiteral("casse"));
+    QVERIFY(QDir().mkpath(ici));
+    QVERIFY(QFile::copy(dossier.filePath(QStringLiteral("narration/vue un.png")), ici + QStringLiteral("/img_0042.jpg")));
+    EcrisOctets(ici + QStringLiteral("/IMG_0042.JPG.txt"), "Commentaire vu");
+    EcrisOctets(ici + QStringLiteral("/img_0042.jpg.txt"), "Autre fichier");
+    EcrisOctets(ici + QStringLiteral("/C.narration"), "IMG_0042.JPG\r\n");
+    const QString web = ici + QStringLiteral("-web");
+    const QString fichierPdf = ici + QStringLiteral(".pdf");
+    QCOMPARE(Lance(QStringLiteral(QUORVEL_PROGRAMME), {QStringLiteral("--exporter-web"), web, ici + QStringLiteral("/C.narration")}).code, 0);
+    QCOMPARE(Lance(QStringLiteral(QUORVEL_PROGRAMME), {QStringLiteral("--exporter-pdf"), fichierPdf, ici + QStringLiteral("/C.narration")}).code, 0);
+
+    const QByteArray html = LisOctets(web + QStringLiteral("/index.html"));
+    QVERIFY(html.contains("Commentaire vu"));
+    QVERIFY(!html.contains("Autre fichier"));
+    const Sortie texte = Lance(Outil("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), fichierPdf, QStringLiteral("-")});
+    QCOMPARE(texte.code, 0);
+    QVERIFY2(texte.sortie.contains("Commentaire vu"), texte.sortie.constData());
+    QVERIFY(!texte.sortie.contains("Autre fichier"));
 }
 
 QTEST_MAIN(TstRendu)

@@ -5,6 +5,9 @@
 // comes back byte for byte.
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
 #include <memory>
 #include <string>
 
@@ -12,6 +15,10 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QInputMethodEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QListWidget>
 #include <QMimeData>
 #include <QScrollBar>
@@ -34,6 +41,16 @@ namespace {
 enum class Geste { Collage, Depot, MethodeSaisie };
 
 // Shows the editor with the bytes, focused.
+// The bytes of a file named by bytes; "<absent>" when it cannot be read.
+QByteArray LisNomOctets(const std::string &chemin)
+{
+    std::ifstream fichier(chemin, std::ios::binary);
+    if (!fichier)
+        return QByteArrayLiteral("<absent>");
+    const std::string octets{std::istreambuf_iterator<char>(fichier), std::istreambuf_iterator<char>()};
+    return QByteArray::fromStdString(octets);
+}
+
 void MontreMemo(TMemo &memo, const QByteArray &octets, Decoupage decoupage)
 {
     memo.DefinisDecoupage(decoupage);
@@ -102,6 +119,7 @@ private slots:
     void rouvreCeQuiEtaitVu();
     void nomsHorsUtf8DansLaNarration();
     void narrationHorsUtf8EnArgument();
+    void dossierHorsUtf8();
     void grandCommentaire();
 
 private:
@@ -484,6 +502,36 @@ void TstEncodages::narrationHorsUtf8EnArgument()
     // The name is shown legibly, as the listing shows it.
     QCOMPARE(fenetre->FileNameEditFichierOuvrir->FileName(),
              Dossier() + QString::fromUtf8("/Voyage été.narration"));
+}
+
+// A working folder whose name is not UTF-8 is kept as its bytes from the
+// open to the listing, the viewer and both saves: nothing lands in a folder
+// of the name decoded and encoded again.
+void TstEncodages::dossierHorsUtf8()
+{
+    const std::string racine = QFile::encodeName(Dossier()).toStdString();
+    const std::string dossier = racine + "/Caf\xE9";
+    QVERIFY(mkdir(dossier.c_str(), 0700) == 0);
+    EcrisNomOctets(dossier + "/image.ppm", ImagePpm);
+    EcrisNomOctets(dossier + "/image.ppm.txt", "Avant");
+    EcrisNomOctets(dossier + "/n.narration", "image.ppm\r\n");
+
+    fenetre->FileNameEditFichierOuvrir->SetFileNameOctets(dossier + "/n.narration");
+    fenetre->ButtonChargeFichier->click();
+    QCOMPARE(erreurs, QStringList());
+    QCOMPARE(fenetre->DirectoryEditTravail->Directory(), Dossier() + QString::fromUtf8("/Café"));
+    QCOMPARE(fenetre->FileListBox1->count(), 1);
+    QVERIFY(!fenetre->Image1->Picture().isNull());
+    QCOMPARE(fenetre->MemoNarraComment->toPlainText(), QStringLiteral("Avant"));
+
+    fenetre->MemoNarraComment->setPlainText(QStringLiteral("Après"));
+    fenetre->ButtonEnregistrerTexte->click();
+    fenetre->EditNomNarration->setText(QStringLiteral("copie"));
+    fenetre->ButtonEnregistrerNarration->click();
+    QCOMPARE(erreurs, QStringList());
+    QCOMPARE(LisNomOctets(dossier + "/image.ppm.txt"), QByteArray("Apr\xC3\xA8s"));
+    QCOMPARE(LisNomOctets(dossier + "/copie.narration"), QByteArray("image.ppm\r\n"));
+    QVERIFY(!QFileInfo::exists(Dossier() + QString::fromUtf8("/Café")));
 }
 
 // A comment of 10 MB loads, scrolls to its end and is saved back byte for

@@ -77,6 +77,8 @@ private slots:
     void commentaireOctetPourOctet();
     void positionSansEntree_data();
     void positionSansEntree();
+    void enregistreLImageMontree_data();
+    void enregistreLImageMontree();
     void dossierLuAChaqueFois();
     void nomsDAutreCasse();
 
@@ -647,9 +649,6 @@ void TestNarration::positionSansEntree_data()
     QTest::newRow("nothing shown yet") << QByteArray("a.png\r\n") << QStringList() << QByteArray() << 0;
     QTest::newRow("Début with an empty list") << QByteArray() << QStringList{"ButtonDebut"} << QByteArray() << 1;
     QTest::newRow("Fin with an empty list") << QByteArray() << QStringList{"ButtonFin"} << QByteArray() << 0;
-    QTest::newRow("list shortened below the position")
-            << QByteArray("a.png\r\na.png\r\na.png\r\n") << QStringList{"ButtonFin"} << QByteArray("a.png\r\n")
-            << 3;
 }
 
 void TestNarration::positionSansEntree()
@@ -679,10 +678,43 @@ void TestNarration::positionSansEntree()
     QCOMPARE(NarrationPos, position);
 }
 
+// The save writes the side files of the picture shown, whatever the list
+// became since it was shown: the position may now designate another picture.
+void TestNarration::enregistreLImageMontree_data()
+{
+    QTest::addColumn<QByteArray>("liste");  // the list editor's text after a.png is shown
+    QTest::newRow("a line put in above") << QByteArray("b.png\r\nb.png\r\na.png\r\n");
+    QTest::newRow("a line taken out above") << QByteArray("a.png\r\nb.png\r\n");
+    QTest::newRow("shortened below the position") << QByteArray("b.png\r\n");
+    QTest::newRow("emptied") << QByteArray("");
+}
+
+void TestNarration::enregistreLImageMontree()
+{
+    QFETCH(QByteArray, liste);
+    EcrisImage(Chemin("a.png"), Qt::green);
+    EcrisImage(Chemin("b.png"), Qt::blue);
+    EcrisOctets(Chemin("a.png.txt"), "A");
+    EcrisOctets(Chemin("b.png.txt"), "B");
+    Prepare("b.png\r\na.png\r\n");
+    Clique("ButtonFin");
+    QCOMPARE(fenetre->MemoNarraComment->toPlainText(), QStringLiteral("A"));
+
+    fenetre->MemoDefinirNarration->SetOctets(liste.toStdString());
+    fenetre->MemoNarraComment->setPlainText(QStringLiteral("A modifié"));
+    Clique("ButtonEnregistrerTexte");
+    QCOMPARE(erreurs, QStringList());
+    QCOMPARE(LisOctets(Chemin("a.png.txt")), QByteArray("A modifi\xC3\xA9"));
+    QCOMPARE(LisOctets(Chemin("b.png.txt")), QByteArray("B"));
+    QVERIFY(!QFile::exists(Chemin("b.png.format")));
+    QCOMPARE(fenetre->LabelGauche->text(), QStringLiteral("a.png"));
+}
+
 void TestNarration::dossierLuAChaqueFois()
 {
     // Two folders with the same entry: after the working folder changes on
-    // the File tab, the next step and the next save use the new one.
+    // the File tab, a save still writes the picture shown, in the folder it
+    // came from, and the next step shows the new folder's.
     const QString un = Chemin("un"), deux = Chemin("deux");
     QVERIFY(QDir().mkpath(un));
     QVERIFY(QDir().mkpath(deux));
@@ -694,11 +726,11 @@ void TestNarration::dossierLuAChaqueFois()
     QVERIFY(ProcheDe(fenetre->Image1->Picture().pixelColor(20, 20), Qt::green));
 
     fenetre->DirectoryEditTravail->SetDirectory(deux);
+    fenetre->MemoNarraComment->setPlainText(QStringLiteral("dans un"));
     Clique("ButtonEnregistrerTexte");
-    QCOMPARE(LisOctets(deux + "/a.png.txt"), QByteArray(""));
-    QCOMPARE(LisOctets(un + "/a.png.txt"), QByteArray("<absent>"));
+    QCOMPARE(LisOctets(deux + "/a.png.txt"), QByteArray("dans deux"));
+    QCOMPARE(LisOctets(un + "/a.png.txt"), QByteArray("dans un"));
 
-    EcrisOctets(deux + "/a.png.txt", "dans deux");
     Clique("ButtonDebut");
     QVERIFY(ProcheDe(fenetre->Image1->Picture().pixelColor(20, 20), Qt::blue));
     QCOMPARE(fenetre->MemoNarraComment->toPlainText(), QString("dans deux"));
