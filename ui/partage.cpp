@@ -1,26 +1,21 @@
 // The File tab's exports: the narration of the list editor shared as a web
-// page or a PDF, written on a thread of its own while a progress dialog
-// shows the entry being written and offers to cancel.
+// page or a PDF, written as a long task while a progress dialog shows the
+// entry being written and offers to cancel.
 
 #include "ui/tform1.h"
 
-#include <atomic>
-#include <exception>
-#include <thread>
-
 #include <QDir>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProgressDialog>
 
 #include "storage/erreurs.h"
 #include "storage/narration.h"
 #include "partage/export.h"
 #include "ui/controles.h"
 #include "ui/memo.h"
+#include "ui/tachelongue.h"
 
 namespace {
 
@@ -67,6 +62,7 @@ void TForm1::ExporteNarration(bool web)
     source.texte = Narration()->Texte();
     source.dossier = DossierTravail();
     source.titre = TitreExport();
+    source.couleurs = CouleursSysteme::Actuelles();
     const int nombre = NombreEntrees(source.texte);
     if (nombre < 1)
         throw ErreurFichier(MessageNarrationVide);
@@ -103,62 +99,27 @@ void TForm1::ExporteNarration(bool web)
             return;
     }
 
-    QProgressDialog dialogue(this);
-    dialogue.setObjectName(QStringLiteral("DialogueExport"));
-    dialogue.setWindowTitle(web ? QStringLiteral("Exporter en page web") : QStringLiteral("Exporter en PDF"));
-    dialogue.setLabelText(QStringLiteral("Préparation de l'export…"));
-    dialogue.setCancelButtonText(QStringLiteral("Annuler"));
-    dialogue.setRange(0, nombre);
-    dialogue.setAutoClose(false);
-    dialogue.setAutoReset(false);
-    dialogue.setMinimumDuration(0);
-    dialogue.setWindowModality(Qt::WindowModal);
-    std::atomic<bool> annule{false};
-    connect(&dialogue, &QProgressDialog::canceled, &dialogue, [&] {
-        annule = true;
-        dialogue.setLabelText(QStringLiteral("Annulation…"));
-    });
-    // Shows the dialog, and lets the events through once: a cancel from
-    // here on is heard.
-    dialogue.setValue(0);
-    SuiviExport suivi;
-    suivi.annule = [&annule] { return annule.load(); };
-    // From the export's thread to the dialog's: queued, so dropped with it.
-    suivi.progression = [&dialogue, &annule](int fait, int total, const QString &entree) {
-        QMetaObject::invokeMethod(
-            &dialogue,
-            [&dialogue, &annule, fait, total, entree] {
-                if (annule)
-                    return;
-                dialogue.setValue(fait);
-                dialogue.setLabelText(QStringLiteral("Image %1 sur %2 écrite : %3").arg(fait).arg(total).arg(entree));
-            },
-            Qt::QueuedConnection);
-    };
-
-    std::exception_ptr erreur;
-    QEventLoop boucle;
-    std::thread travail([&] {
-        try {
+    ReglageTache reglage;
+    reglage.nom = QStringLiteral("DialogueExport");
+    reglage.titre = web ? QStringLiteral("Exporter en page web") : QStringLiteral("Exporter en PDF");
+    reglage.texte = QStringLiteral("Préparation de l'export…");
+    reglage.maximum = nombre;
+    try {
+        ExecuteTacheLongue(this, reglage, [&](QPromise<void> &promesse) {
+            SuiviExport suivi;
+            suivi.annule = [&promesse] { return promesse.isCanceled(); };
+            suivi.progression = [&promesse](int fait, int total, const QString &entree) {
+                promesse.setProgressRange(0, total);
+                promesse.setProgressValueAndText(
+                    fait, QStringLiteral("Image %1 sur %2 écrite : %3").arg(fait).arg(total).arg(entree));
+            };
             if (web)
                 ExporteWeb(source, chemin, Remplacement::AccordUtilisateur, suivi);
             else
                 ExportePdf(source, chemin, Remplacement::AccordUtilisateur, suivi);
-        } catch (...) {
-            erreur = std::current_exception();
-        }
-        QMetaObject::invokeMethod(&boucle, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    dialogue.show();
-    // The window stays drawn and the cancel answers while the export runs.
-    boucle.exec();
-    travail.join();
-    dialogue.close();
-    if (!erreur)
-        return;
-    try {
-        std::rethrow_exception(erreur);
+        });
     } catch (const ExportAnnule &) {
         // The user asked for it; nothing was left behind.
     }
 }
+

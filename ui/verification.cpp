@@ -6,7 +6,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
@@ -17,6 +16,7 @@
 
 #include "image/entree.h"
 #include "ui/garde.h"
+#include "ui/tachelongue.h"
 
 TVerification::TVerification(QWidget *parent, const std::string &texte, const std::string &dossier)
     : QDialog(parent), texte(texte), dossier(dossier)
@@ -68,37 +68,28 @@ TVerification::TVerification(QWidget *parent, const std::string &texte, const st
 
 void TVerification::Verifie()
 {
-    // A quick check shows nothing but its report: the progress bar is made
-    // once half a second has gone, then redrawn a few times a second, so
-    // that the events it lets through cost the check little.
-    constexpr qint64 Delai = 500;
-    constexpr qint64 Rafraichissement = 40;
-    QElapsedTimer horloge;
-    horloge.start();
-    std::unique_ptr<QProgressDialog> progression;
-    qint64 dessinee = 0;
-    rapport = VerifieNarration(texte, dossier, [&](int fait, int total) {
-        const qint64 ecoule = Chronometre ? Chronometre() : horloge.elapsed();
-        if (!progression) {
-            if (ecoule < Delai)
-                return true;
-            progression = std::make_unique<QProgressDialog>(QStringLiteral("Vérification de la narration…"),
-                                                            QStringLiteral("Annuler"), 0, total, parentWidget());
-            progression->setWindowTitle(windowTitle());
-            progression->setWindowModality(Qt::WindowModal);
-            progression->setAutoClose(false);
-            progression->setAutoReset(false);
-            progression->show();
-        } else if (ecoule - dessinee < Rafraichissement) {
-            return !progression->wasCanceled();
-        }
-        dessinee = ecoule;
-        progression->setValue(fait);
-        // The cancel button's click, and the bar's drawing, come through
-        // the event loop, which the check holds meanwhile.
-        QCoreApplication::processEvents();
-        return !progression->wasCanceled();
+    ReglageTache reglage;
+    reglage.nom = QStringLiteral("DialogueProgressionVerification");
+    reglage.titre = windowTitle();
+    reglage.texte = QStringLiteral("Vérification de la narration…");
+    // A quick check shows nothing but its report.
+    reglage.delai = DelaiProgression;
+    reglage.montre = MontreProgression;
+    RapportNarration fait;
+    ExecuteTacheLongue(parentWidget(), reglage, [&](QPromise<void> &promesse) {
+        bool bornee = false;
+        fait = VerifieNarration(texte, dossier, [&](int n, int total) {
+            if (!bornee) {
+                promesse.setProgressRange(0, total);
+                bornee = true;
+            }
+            promesse.setProgressValue(n);
+            if (SurProgression)
+                SurProgression(n);
+            return !promesse.isCanceled();
+        });
     });
+    rapport = std::move(fait);
     MontreRapport();
 }
 

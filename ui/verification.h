@@ -3,6 +3,7 @@
 // list editor against the working folder, its text to copy, and the side
 // files left behind by a picture to give to a picture that has none.
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "image/verification.h"
 
 class QComboBox;
+class QProgressDialog;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -20,13 +22,16 @@ class TVerification : public QDialog
 public:
     TVerification(QWidget *parent, const std::string &texte, const std::string &dossier);
 
-    // Checks the narration and shows the report. Once the check has run for
-    // half a second, a progress bar with a cancel button shows over the
-    // parent; a cancel gives the report of what was checked.
+    // Checks the narration, as a long task, and shows the report. Once the
+    // check has run for DelaiProgression, a progress bar with a cancel
+    // button shows over the parent; a cancel gives the report of what was
+    // checked.
     void Verifie();
-    // The milliseconds the check has run, asked at each progress; tests
-    // answer it in place of the clock.
-    std::function<qint64()> Chronometre;
+    std::chrono::milliseconds DelaiProgression{500};
+    // Seams for tests: given the progress bar once shown (GUI thread), and
+    // called at each entry checked (on the check's thread).
+    std::function<void(QProgressDialog &)> MontreProgression;
+    std::function<void(int fait)> SurProgression;
 
     const RapportNarration &Rapport() const { return rapport; }
 

@@ -2,6 +2,9 @@
 // editor's narration, copied as text, and orphaned side files given to a
 // picture that has none, which brings its comment back in the viewer.
 
+#include <chrono>
+#include <future>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -107,20 +110,21 @@ void TestVerifier::rattachementRefuse()
 
 void TestVerifier::progressionApresUneDemiSeconde_data()
 {
-    QTest::addColumn<qint64>("ecoule");
+    QTest::addColumn<int>("delai");
     QTest::addColumn<bool>("annule");
     QTest::addColumn<bool>("progressionVue");
 
-    QTest::newRow("quick: no progress bar") << qint64(499) << false << false;
-    QTest::newRow("half a second: a progress bar") << qint64(500) << false << true;
-    QTest::newRow("cancelled from the progress bar") << qint64(500) << true << true;
+    QTest::newRow("quick: no progress bar") << 3600000 << false << false;
+    QTest::newRow("longer than the delay: a progress bar") << 0 << false << true;
+    QTest::newRow("cancelled from the progress bar") << 0 << true << true;
 }
 
-// The progress bar shows once the check has run for half a second, by the
-// clock the test gives it; its cancel stops the check, whose report says so.
+// The check runs on a thread of its own; the progress bar shows once it has
+// run for its delay (the test sets it), and its cancel stops the check,
+// whose report says so.
 void TestVerifier::progressionApresUneDemiSeconde()
 {
-    QFETCH(qint64, ecoule);
+    QFETCH(int, delai);
     QFETCH(bool, annule);
     QFETCH(bool, progressionVue);
 
@@ -135,21 +139,28 @@ void TestVerifier::progressionApresUneDemiSeconde()
 
     TVerification dialogue(fenetre.get(), std::string(liste.constData(), std::size_t(liste.size())),
                            Dossier().toStdString());
+    dialogue.DelaiProgression = std::chrono::milliseconds(delai);
+    // The check waits at its first entry until the bar has been answered, so
+    // that a cancel always comes before the check is over.
+    std::promise<void> repondu;
+    std::shared_future<void> reponse = repondu.get_future().share();
     bool vue = false;
-    dialogue.Chronometre = [&]() {
-        for (QProgressDialog *progression : fenetre->findChildren<QProgressDialog *>()) {
-            if (!progression->isVisible())
-                continue;
-            vue = true;
-            if (annule)
-                QTest::mouseClick(progression->findChild<QPushButton *>(), Qt::LeftButton);
-        }
-        return ecoule;
+    dialogue.MontreProgression = [&](QProgressDialog &progression) {
+        vue = progression.isVisible() && progression.windowModality() == Qt::WindowModal;
+        if (annule)
+            QTest::mouseClick(progression.findChild<QPushButton *>(), Qt::LeftButton);
+        repondu.set_value();
+    };
+    dialogue.SurProgression = [reponse, progressionVue](int) {
+        if (progressionVue)
+            reponse.wait();
     };
     dialogue.Verifie();
     QCOMPARE(vue, progressionVue);
     QCOMPARE(dialogue.Rapport().annule, annule);
     QCOMPARE(dialogue.MemoRapport->toPlainText().contains(QStringLiteral("Vérification interrompue")), annule);
+    if (!annule)
+        QVERIFY(!dialogue.MemoRapport->toPlainText().isEmpty());
     QVERIFY(fenetre->findChildren<QProgressDialog *>().isEmpty());
 }
 
