@@ -58,24 +58,38 @@ constexpr std::int32_t clDefault = 0x20000000;
 
 } // namespace
 
-QColor CouleurQt(std::int32_t couleur)
+CouleursSysteme::CouleursSysteme()
 {
-    return CouleurQt(couleur, QPalette::Text);
+    roles.fill(Qt::black);
+    roles[QPalette::Base] = Qt::white;
+    roles[QPalette::Window] = Qt::white;
+    systeme.fill(Qt::black);
 }
 
-QColor CouleurQt(std::int32_t couleur, QPalette::ColorRole roleParDefaut)
+CouleursSysteme CouleursSysteme::Actuelles()
 {
     const QPalette palette = QGuiApplication::palette();
-    const QColor parDefaut = palette.color(QPalette::Active, roleParDefaut);
+    CouleursSysteme c;
+    for (int role = 0; role < QPalette::NColorRoles; ++role)
+        c.roles[std::size_t(role)] = palette.color(QPalette::Active, QPalette::ColorRole(role));
+    for (std::size_t index = 0; index < RolesSysteme.size(); ++index) {
+        const RoleSysteme &r = RolesSysteme[index];
+        c.systeme[index] = r.role == QPalette::NoRole ? QColor() : palette.color(r.groupe, r.role);
+    }
+    return c;
+}
+
+QColor CouleursSysteme::Couleur(std::int32_t couleur, QPalette::ColorRole roleParDefaut) const
+{
+    const QColor parDefaut = roleParDefaut >= 0 && roleParDefaut < QPalette::NColorRoles
+                                 ? roles[std::size_t(roleParDefaut)]
+                                 : roles[QPalette::Text];
     if ((couleur & 0xFF000000) == 0)
         return QColor(couleur & 0xFF, (couleur >> 8) & 0xFF, (couleur >> 16) & 0xFF);
     if (EstCouleurSysteme(couleur)) {
         const std::int64_t index = static_cast<std::int64_t>(couleur) + 2147483648LL;
-        if (index < static_cast<std::int64_t>(RolesSysteme.size())) {
-            const RoleSysteme &r = RolesSysteme[static_cast<std::size_t>(index)];
-            if (r.role != QPalette::NoRole)
-                return palette.color(r.groupe, r.role);
-        }
+        if (index < static_cast<std::int64_t>(systeme.size()) && systeme[std::size_t(index)].isValid())
+            return systeme[std::size_t(index)];
         // A system index the platform does not know.
         return parDefaut;
     }
@@ -84,4 +98,14 @@ QColor CouleurQt(std::int32_t couleur, QPalette::ColorRole roleParDefaut)
     if (couleur == clNone || couleur == clDefault)
         return parDefaut;
     return QColor(couleur & 0xFF, (couleur >> 8) & 0xFF, (couleur >> 16) & 0xFF);
+}
+
+QColor CouleurQt(std::int32_t couleur)
+{
+    return CouleurQt(couleur, QPalette::Text);
+}
+
+QColor CouleurQt(std::int32_t couleur, QPalette::ColorRole roleParDefaut)
+{
+    return CouleursSysteme::Actuelles().Couleur(couleur, roleParDefaut);
 }

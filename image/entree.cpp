@@ -80,15 +80,15 @@ void AppliqueStylePolice(QFont &police, int indexStyle)
     police.setItalic(indexStyle == 2 || indexStyle == 3);
 }
 
-FormatAffiche FormatDessine(const FormatCommentaire &format)
+FormatAffiche FormatDessine(const FormatCommentaire &format, const CouleursSysteme &couleurs)
 {
     FormatAffiche affiche;
     affiche.taille = TailleDessinee(TailleFormat(format.taille));
     const int style = IndexStyle(format.style);
     affiche.gras = style == 1 || style == 3;
     affiche.italique = style == 2 || style == 3;
-    affiche.texte = CouleurQt(format.police, QPalette::Text);
-    affiche.fond = CouleurQt(format.fond, QPalette::Base);
+    affiche.texte = couleurs.Couleur(format.police, QPalette::Text);
+    affiche.fond = couleurs.Couleur(format.fond, QPalette::Base);
     return affiche;
 }
 
@@ -120,9 +120,9 @@ QString EntreeLue::TexteCommentaire() const
     return erreur ? PhraseDe(erreur) : TexteLignes(commentaire);
 }
 
-FormatAffiche EntreeLue::Format() const
+FormatAffiche EntreeLue::Format(const CouleursSysteme &couleurs) const
 {
-    return FormatDessine(ErreurCotes() ? FormatCommentaire() : format);
+    return FormatDessine(ErreurCotes() ? FormatCommentaire() : format, couleurs);
 }
 
 EntreeLue LisEntree(const EntreeAffichee &entree, const ChargeurImage &charge)

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include "storage/commentaire.h"
+#include "image/couleurformat.h"
 #include "image/texte.h"
 
 class IndexNarration;
@@ -88,7 +89,7 @@ struct FormatAffiche
     QColor texte;
     QColor fond;
 };
-FormatAffiche FormatDessine(const FormatCommentaire &format);
+FormatAffiche FormatDessine(const FormatCommentaire &format, const CouleursSysteme &couleurs);
 
 // Decodes an entry's picture: the viewer's and the show's background decode,
 // or a plain decode for an export. Throws as ChargeImageAffichee.
@@ -121,7 +122,7 @@ struct EntreeLue
     // The comment as drawn: its lines, or the side file's error as a phrase.
     QString TexteCommentaire() const;
     // The format as drawn: the defaults where a side file could not be read.
-    FormatAffiche Format() const;
+    FormatAffiche Format(const CouleursSysteme &couleurs) const;
 };
 
 // Reads the entry: its picture through `charge` when the file exists, then

@@ -1,6 +1,7 @@
 #include "image/jpeg_libjpeg.h"
 
 #include <atomic>
+#include <mutex>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
@@ -278,18 +279,17 @@ private:
 // rest of the picture with grey. Qt offers no other way to learn of them,
 // nor a name for where they come from that it commits to: any warning while
 // a JPEG decodes on this thread is noted, and the file then gets a look of
-// our own, which decides. The handler goes back in at every decode, since a
-// test or tool may have put its own in since; every message goes on to the
-// handler it replaced.
+// our own, which decides. The handler goes in once, at the first decode:
+// the program, its tools and the test runner put theirs in before anything
+// decodes, and every message goes on to the handler it replaced.
 class AvertissementsJpeg
 {
 public:
     AvertissementsJpeg()
     {
+        static std::once_flag installe;
+        std::call_once(installe, [] { suivant.store(qInstallMessageHandler(Note)); });
         ecoute = &averti;
-        const QtMessageHandler remplace = qInstallMessageHandler(Note);
-        if (remplace != Note)
-            suivant.store(remplace);
     }
     ~AvertissementsJpeg() { ecoute = nullptr; }
     AvertissementsJpeg(const AvertissementsJpeg &) = delete;

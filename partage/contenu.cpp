@@ -3,7 +3,7 @@
 #include "image/chargement.h"
 
 ContenuEntree LisContenuEntree(const IndexNarration &narration, const std::string &dossier, int position,
-                               QSize cadre)
+                               QSize cadre, const CouleursSysteme &couleurs)
 {
     const EntreeLue lue = LisEntree(DecritEntree(narration, dossier, position), [cadre](const std::string &chemin) {
         IdentiteFichier identite;
@@ -17,6 +17,6 @@ ContenuEntree LisContenuEntree(const IndexNarration &narration, const std::strin
     contenu.image = lue.image;
     contenu.message = lue.MessageImage();
     contenu.commentaire = lue.TexteCommentaire();
-    contenu.format = lue.Format();
+    contenu.format = lue.Format(couleurs);
     return contenu;
 }

@@ -30,6 +30,6 @@ struct ContenuEntree
 // nothing for the files it reads: a missing picture gives the viewer's three
 // lines as the comment in the default format, a picture that cannot be
 // decoded gives its message, a side file that cannot be read gives its
-// message as the comment.
+// message as the comment. Its system colours are drawn as `couleurs` has them.
 ContenuEntree LisContenuEntree(const IndexNarration &narration, const std::string &dossier, int position,
-                               QSize cadre);
+                               QSize cadre, const CouleursSysteme &couleurs);

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include "image/couleurformat.h"
 #include "partage/cible.h"
 
 // The narration exported: its text (the list editor's bytes or the file's),
@@ -18,6 +19,9 @@ struct SourceExport
     std::string texte;
     std::string dossier;
     QString titre;
+    // The palette's colours for the comments' system colours, taken on the
+    // GUI thread by whoever makes the source (LisSourceExport does).
+    CouleursSysteme couleurs;
 };
 
 // How an export reports and is stopped. Both may be empty.

@@ -21,6 +21,7 @@
 
 #include "storage/erreurs.h"
 #include "storage/narration.h"
+#include "image/disposition.h"
 #include "partage/contenu.h"
 #include "partage/parcours.h"
 
@@ -31,16 +32,6 @@ constexpr int Resolution = 300;
 // Room around the page and around the comment's text, in points.
 constexpr qreal MargePage = 28;
 constexpr qreal MargeTexte = 18;
-// The smallest size a comment is brought down to so that it fits its place,
-// in points; a comment saved smaller keeps its size.
-constexpr qreal TailleLisible = 8;
-
-double Echelle(QSizeF image, QSizeF place)
-{
-    if (image.isEmpty() || place.isEmpty())
-        return 0;
-    return std::min(place.width() / image.width(), place.height() / image.height());
-}
 
 QFont PoliceCommentaire(const QString &famille, const FormatAffiche &format, qreal points)
 {
@@ -110,30 +101,15 @@ std::unique_ptr<TexteEnLignes> AjusteTexte(const QString &texte, const QString &
                                            QSizeF place, QPaintDevice *appareil)
 {
     const qreal largeur = std::max<qreal>(1, place.width());
-    const auto tient = [&](const TexteEnLignes &mis) { return mis.hauteur <= place.height() && !mis.motCoupe; };
+    const auto metEnLignes = [&](qreal taille) {
+        return MetEnLignes(texte, PoliceCommentaire(famille, format, taille), largeur, appareil);
+    };
     const qreal saisie = format.taille;
-    std::unique_ptr<TexteEnLignes> mis = MetEnLignes(texte, PoliceCommentaire(famille, format, saisie), largeur, appareil);
-    const qreal minimum = std::min(saisie, TailleLisible);
-    if (tient(*mis) || saisie <= minimum)
-        return mis;
-    std::unique_ptr<TexteEnLignes> petit =
-        MetEnLignes(texte, PoliceCommentaire(famille, format, minimum), largeur, appareil);
-    if (!tient(*petit))
-        return petit;
-    // Between a size that fits and one that does not, to a tenth of a point.
-    qreal bas = minimum, haut = saisie;
-    while (haut - bas > 0.1) {
-        const qreal milieu = (bas + haut) / 2;
-        std::unique_ptr<TexteEnLignes> essai =
-            MetEnLignes(texte, PoliceCommentaire(famille, format, milieu), largeur, appareil);
-        if (tient(*essai)) {
-            bas = milieu;
-            petit = std::move(essai);
-        } else {
-            haut = milieu;
-        }
-    }
-    return petit;
+    const qreal taille = TailleAjustee(saisie, PlancherPapier(saisie), 0.1, [&](qreal essai) {
+        const std::unique_ptr<TexteEnLignes> mis = metEnLignes(essai);
+        return mis->hauteur <= place.height() && !mis->motCoupe;
+    });
+    return metEnLignes(taille);
 }
 
 // Draws the lines from `premiere` on that fit in `zone`, at least one so
@@ -164,30 +140,15 @@ void DessinePages(QPdfWriter &ecrivain, QPainter &peintre, const ContenuEntree &
                                                                                     -MargePage * point, -MargePage * point);
     const qreal marge = MargeTexte * point;
     const bool avecTexte = !contenu.commentaire.trimmed().isEmpty();
-    QRectF zoneImage;
-    QRectF zoneTexte;
-    if (contenu.image.isNull() && contenu.message.isEmpty()) {
-        zoneTexte = page;
-    } else if (!avecTexte) {
-        zoneImage = page;
-    } else {
-        const qreal hauteurTexte =
-            MetEnLignes(contenu.commentaire, PoliceCommentaire(famille, contenu.format, contenu.format.taille),
-                        std::max<qreal>(1, page.width() - 2 * marge), peintre.device())
-                ->hauteur
-            + 2 * marge;
-        const qreal bande = std::min(hauteurTexte, page.height() * 2 / 5);
-        const qreal colonne = page.width() * 3 / 10;
-        const QRectF dessous(page.left(), page.top(), page.width(), page.height() - bande);
-        const QRectF cote(page.left(), page.top(), page.width() - colonne, page.height());
-        if (!contenu.image.isNull() && Echelle(contenu.image.size(), cote.size()) > Echelle(contenu.image.size(), dessous.size())) {
-            zoneImage = cote;
-            zoneTexte = QRectF(cote.right(), page.top(), colonne, page.height());
-        } else {
-            zoneImage = dessous;
-            zoneTexte = QRectF(page.left(), dessous.bottom(), page.width(), bande);
-        }
-    }
+    const Disposition disposition = DisposeEntree(
+        page, QSizeF(contenu.image.size()), !contenu.message.isEmpty(), avecTexte, [&](qreal largeur) {
+            return MetEnLignes(contenu.commentaire, PoliceCommentaire(famille, contenu.format, contenu.format.taille),
+                               std::max<qreal>(1, largeur - 2 * marge), peintre.device())
+                       ->hauteur
+                   + 2 * marge;
+        });
+    const QRectF zoneImage = disposition.image;
+    const QRectF zoneTexte = disposition.commentaire;
     if (!contenu.image.isNull() && !zoneImage.isEmpty()) {
         const QSizeF taille = QSizeF(contenu.image.size()).scaled(zoneImage.size(), Qt::KeepAspectRatio);
         QRectF cadre(QPointF(), taille);
@@ -234,7 +195,6 @@ void ExportePdf(const SourceExport &source, const std::string &cible, Remplaceme
     if (nombre < 1)
         throw ErreurFichier(MessageNarrationVide);
     const QString famille = QGuiApplication::font().family();
-    (void)QGuiApplication::palette();
 
     // Written beside the target and renamed over it once complete; dropped
     // on any failure or a cancel.
@@ -254,7 +214,7 @@ void ExportePdf(const SourceExport &source, const std::string &cible, Remplaceme
     const std::function<bool()> annule = suivi.annule ? suivi.annule : [] { return false; };
     const int fils = std::max(1, QThread::idealThreadCount());
     const std::function<ContenuEntree(int)> prepare = [&](int i) {
-        return LisContenuEntree(narration, source.dossier, i + 1, QSize(CoteExport, CoteExport));
+        return LisContenuEntree(narration, source.dossier, i + 1, QSize(CoteExport, CoteExport), source.couleurs);
     };
     const std::function<void(int, ContenuEntree &)> consomme = [&](int i, ContenuEntree &contenu) {
         if (i > 0 && !ecrivain.newPage())

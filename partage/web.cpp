@@ -95,11 +95,11 @@ void EcrisImage(const QImage &image, const QString &chemin)
 // size for small windows. Pictures with transparency keep it in PNG. A
 // cancel is seen between the decode and each write, so that it does not wait
 // for pictures nobody will see.
-VueWeb PrepareVue(const IndexNarration &narration, const std::string &dossier, const QString &images,
-                  int position, int chiffres, const std::function<bool()> &annule)
+VueWeb PrepareVue(const IndexNarration &narration, const std::string &dossier, const CouleursSysteme &couleurs,
+                  const QString &images, int position, int chiffres, const std::function<bool()> &annule)
 {
     VueWeb vue;
-    vue.contenu = LisContenuEntree(narration, dossier, position, QSize(CoteExport, CoteExport));
+    vue.contenu = LisContenuEntree(narration, dossier, position, QSize(CoteExport, CoteExport), couleurs);
     if (annule())
         throw ExportAnnule();
     QImage image = std::move(vue.contenu.image);
@@ -290,6 +290,7 @@ SourceExport LisSourceExport(const std::string &fichierNarration)
     if (nom.endsWith(QLatin1String(".narration")))
         nom.chop(int(sizeof ".narration") - 1);
     source.titre = nom;
+    source.couleurs = CouleursSysteme::Actuelles();
     return source;
 }
 
@@ -302,9 +303,6 @@ void ExporteWeb(const SourceExport &source, const std::string &cible, Remplaceme
     if (nombre < 1)
         throw ErreurFichier(MessageNarrationVide);
     const QFileInfo info(QString::fromStdString(cible));
-    // The palette, made once on this thread before the decodes read it for
-    // the system colours.
-    (void)QGuiApplication::palette();
 
     // Built beside the target, so that the final rename stays on one file
     // system; removed with all it holds unless it took the target's place.
@@ -322,7 +320,7 @@ void ExporteWeb(const SourceExport &source, const std::string &cible, Remplaceme
     std::vector<QString> noms;
     noms.reserve(std::size_t(nombre));
     const std::function<VueWeb(int)> prepare = [&](int i) {
-        return PrepareVue(narration, source.dossier, images, i + 1, chiffres, annule);
+        return PrepareVue(narration, source.dossier, source.couleurs, images, i + 1, chiffres, annule);
     };
     const std::function<void(int, VueWeb &)> consomme = [&](int, VueWeb &vue) {
         vues += SectionHtml(vue, nombre);

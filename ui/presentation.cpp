@@ -18,6 +18,7 @@
 #include "storage/commentaire.h"
 #include "storage/narration.h"
 #include "image/chargement.h"
+#include "image/disposition.h"
 #include "image/entree.h"
 #include "ui/controles.h"
 #include "ui/garde.h"
@@ -31,21 +32,6 @@ constexpr int Marge = 24;
 
 // One wheel notch, in eighths of a degree.
 constexpr int CranRoue = 120;
-
-// How small a long comment may be made to fit: 10 points is read from a
-// few steps away, and 60 % of its size keeps a large title large; a size
-// already below both stays as it is.
-int TailleMinimale(int tailleFormat)
-{
-    return std::min(tailleFormat, std::max(10, (tailleFormat * 6 + 9) / 10));
-}
-
-double Echelle(QSize image, QSize place)
-{
-    if (image.isEmpty() || place.isEmpty())
-        return 0;
-    return std::min(double(place.width()) / image.width(), double(place.height()) / image.height());
-}
 
 } // namespace
 
@@ -128,7 +114,7 @@ void TPresentation::Montre()
     message = lue.MessageImage();
     commentaire = lue.TexteCommentaire();
 
-    const FormatAffiche format = lue.Format();
+    const FormatAffiche format = lue.Format(CouleursSysteme::Actuelles());
     police = QFont(QApplication::font().family());
     police.setStyleHint(QFont::AnyStyle);
     police.setPointSize(format.taille);
@@ -156,25 +142,12 @@ void TPresentation::Dispose()
     imageDessinee = QImage();
     police.setPointSize(tailleFormat);
     const bool avecTexte = !commentaire.trimmed().isEmpty();
-    QRect zoneImage;
-    if (image.isNull() && message.isEmpty()) {
-        rectCommentaire = ecran;
-    } else if (!avecTexte) {
-        zoneImage = ecran;
-    } else {
-        const int hauteurTexte = int(std::ceil(MetsEnPage(police, std::max(1, ecran.width() - 2 * Marge)))) + 2 * Marge;
-        const int bande = std::min(hauteurTexte, ecran.height() * 2 / 5);
-        const int colonne = ecran.width() * 3 / 10;
-        const QRect dessous(ecran.left(), ecran.top(), ecran.width(), ecran.height() - bande);
-        const QRect cote(ecran.left(), ecran.top(), ecran.width() - colonne, ecran.height());
-        if (!image.isNull() && Echelle(image.size(), cote.size()) > Echelle(image.size(), dessous.size())) {
-            zoneImage = cote;
-            rectCommentaire = QRect(cote.right() + 1, ecran.top(), colonne, ecran.height());
-        } else {
-            zoneImage = dessous;
-            rectCommentaire = QRect(ecran.left(), dessous.bottom() + 1, ecran.width(), bande);
-        }
-    }
+    const Disposition disposition =
+        DisposeEntree(QRectF(ecran), QSizeF(image.size()), !message.isEmpty(), avecTexte, [this](qreal largeur) {
+            return std::ceil(MetsEnPage(police, std::max<qreal>(1, largeur - 2 * Marge))) + 2 * Marge;
+        });
+    const QRect zoneImage = disposition.image.toRect();
+    rectCommentaire = disposition.commentaire.toRect();
     AjusteCommentaire();
     rectMessage = zoneImage;
     if (image.isNull() || zoneImage.isEmpty())
@@ -206,25 +179,13 @@ void TPresentation::AjusteCommentaire()
     }
     const qreal largeur = rectTexte.width();
     const qreal place = rectTexte.height();
-    if (MetsEnPage(police, largeur) > place) {
-        // The largest size that fits; the height grows with the size.
-        QFont essai = police;
-        int bas = TailleMinimale(tailleFormat);
-        int haut = tailleFormat - 1;
-        int retenue = bas;
-        while (bas <= haut) {
-            const int milieu = (bas + haut) / 2;
-            essai.setPointSize(milieu);
-            if (MetsEnPage(essai, largeur) <= place) {
-                retenue = milieu;
-                bas = milieu + 1;
-            } else {
-                haut = milieu - 1;
-            }
-        }
-        police.setPointSize(retenue);
-        MetsEnPage(police, largeur);
-    }
+    const qreal taille = TailleAjustee(tailleFormat, PlancherEcran(tailleFormat), 1, [&](qreal essai) {
+        QFont police = this->police;
+        police.setPointSize(int(essai));
+        return MetsEnPage(police, largeur) <= place;
+    });
+    police.setPointSize(int(taille));
+    MetsEnPage(police, largeur);
     CompteLignesVisibles();
 }
 
