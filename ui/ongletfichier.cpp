@@ -3,8 +3,6 @@
 
 #include "ui/tform1.h"
 
-#include <exception>
-#include <optional>
 #include <string>
 
 #include <QLineEdit>
@@ -13,6 +11,8 @@
 #include <QTabWidget>
 #include <QTextCursor>
 
+#include "storage/erreurs.h"
+#include "storage/fichiers.h"
 #include "storage/narration.h"
 #include "ui/controles.h"
 #include "ui/memo.h"
@@ -28,17 +28,6 @@ QString TitreAvecDossier(const char *debut, const QString &dossier)
     return titre;
 }
 
-// The narration's text when it can be read; nothing when it cannot (the open
-// reads it again where its error belongs).
-std::optional<std::string> LisNarrationSiPossible(const std::string &fichier)
-{
-    try {
-        return LisNarration(fichier);
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
 void TForm1::ButtonChargeFichierClick()
@@ -48,15 +37,18 @@ void TForm1::ButtonChargeFichierClick()
     // Read before anything changes, so that a narration with an entry to
     // show asks first about a changed comment, and a cancel leaves all as
     // it was.
-    const std::optional<std::string> lu = LisNarrationSiPossible(fichier);
-    if (lu && NombreEntrees(*lu) > 0 && !AccepteAbandon())
+    std::string texte;
+    const bool lu = LisFichierEntier(fichier, texte) == Lecture::Ok;
+    if (lu && NombreEntrees(texte) > 0 && !AccepteAbandon())
         return;
 
     // The working folder changes first, and its change event reloads the
-    // listing, even when the file then turns out to be unreadable.
+    // listing, even when the file turns out to be unreadable.
     DirectoryEditTravail->SetDirectoryOctets(ExtraisDossier(fichier));
-
-    const std::string texte = lu ? *lu : LisNarration(fichier);
+    // A missing file, a folder and a failed read all mean the same to the
+    // user: the narration could not be opened.
+    if (!lu)
+        throw ErreurOuverture(fichier);
     MemoDefinirNarration->SetOctets(texte);
 
     // An empty narration leaves the viewer showing what it showed.
