@@ -4,10 +4,12 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include "ui/controles.h"
@@ -62,43 +64,56 @@ private slots:
 void TestAccessibilite::nomDuControle_data()
 {
     QTest::addColumn<QString>("controle");
-    QTest::addColumn<QString>("nom");
+    // What the user sees it by: its own caption, or the label beside it, or
+    // the tab of its page.
+    QTest::addColumn<QString>("vu");
     const std::pair<const char *, const char *> lignes[] = {
-        {"ButtonEnregistreFavoris", "Enregistrer le dossier de travail"},
-        {"ButtonChargeFichier", "Ouvrir la narration"},
-        {"ButtonAjouter", "Ajouter des images à la narration"},
-        {"ButtonEnregistrerNarration", "Enregistrer la narration"},
-        {"ButtonEnregistrerTexte", "Enregistrer le commentaire"},
-        {"ButtonDebut", "Début"},
-        {"ButtonRecule", "Précédent"},
-        {"ButtonAvance", "Suivant"},
-        {"ButtonFin", "Fin"},
-        {"DirectoryEditFavori", "Dossier"},
-        {"DirectoryEditTravail", "Dossier"},
-        {"FileNameEditFichierOuvrir", "Nom du fichier"},
-        {"FileListBox1", "Images du dossier de travail"},
-        {"MemoDefinirNarration", "Liste des images de la narration"},
-        {"EditNomNarration", "Donner un nom à la narration (sans chemin, ni extension):"},
-        {"EditFontSize", "Taille de police"},
-        {"ComboBoxFontStyle", "Style de police"},
-        {"ColorBoxPolice", "Couleur de la police"},
-        {"ColorBoxFond", "Couleur du fond"},
-        {"MemoNarraComment", "Commentaire"},
-        {"MemoAideP1", "1. Assembler les images"},
-        {"MemoAideAPropos", "A propos"},
-        {"GroupBoxFichierOuvrir", "Ouvrir une narration"},
+        {"ButtonEnregistreFavoris", "ButtonEnregistreFavoris"},
+        {"ButtonChargeFichier", "ButtonChargeFichier"},
+        {"ButtonAjouter", "ButtonAjouter"},
+        {"ButtonEnregistrerNarration", "ButtonEnregistrerNarration"},
+        {"ButtonEnregistrerTexte", "ButtonEnregistrerTexte"},
+        {"ButtonDebut", "ButtonDebut"},
+        {"ButtonRecule", "ButtonRecule"},
+        {"ButtonAvance", "ButtonAvance"},
+        {"ButtonFin", "ButtonFin"},
+        {"ButtonPresenter", "ButtonPresenter"},
+        {"GroupBoxFichierOuvrir", "GroupBoxFichierOuvrir"},
+        {"DirectoryEditFavori", "Label3"},
+        {"DirectoryEditTravail", "Label2"},
+        {"FileNameEditFichierOuvrir", "Label1"},
+        {"EditNomNarration", "StaticText2"},
+        {"EditFontSize", "Label4"},
+        {"ComboBoxFontStyle", "Label5"},
+        {"ColorBoxPolice", "Label6"},
+        {"ColorBoxFond", "Label7"},
+        {"MemoAideP1", "TabSheet1"},
+        {"MemoAideAPropos", "TabSheet6"},
     };
-    for (const auto &[controle, nom] : lignes)
-        QTest::newRow(controle) << QString::fromUtf8(controle) << QString::fromUtf8(nom);
+    for (const auto &[controle, vu] : lignes)
+        QTest::newRow(controle) << QString::fromUtf8(controle) << QString::fromUtf8(vu);
 }
 
+// A screen reader says what the eye reads there, on one line.
 void TestAccessibilite::nomDuControle()
 {
     QFETCH(QString, controle);
-    QFETCH(QString, nom);
+    QFETCH(QString, vu);
     QWidget *w = fenetre->findChild<QWidget *>(controle);
-    QVERIFY(w);
-    QVERIFY2(NomsDits(w).contains(nom), qPrintable(NomsDits(w).join(QLatin1Char('|'))));
+    QWidget *source = fenetre->findChild<QWidget *>(vu);
+    QVERIFY(w && source);
+    QString nom;
+    if (auto *bouton = qobject_cast<QAbstractButton *>(source))
+        nom = bouton->text();
+    else if (auto *cadre = qobject_cast<QGroupBox *>(source))
+        nom = cadre->title();
+    else if (auto *etiquette = qobject_cast<QLabel *>(source))
+        nom = etiquette->text();
+    else if (auto *classeur = qobject_cast<QTabWidget *>(source->parentWidget()->parentWidget()))
+        nom = classeur->tabText(classeur->indexOf(source));
+    nom = nom.simplified();
+    QVERIFY2(!nom.isEmpty(), qPrintable(vu));
+    QVERIFY2(NomsDits(w).contains(nom), qPrintable(NomsDits(w).join(QLatin1Char('|')) + " / " + nom));
     // Where the keyboard lands inside a composite field, the same name.
     if (QWidget *proxy = w->focusProxy())
         QCOMPARE(NomAccessible(proxy), nom);

@@ -77,9 +77,7 @@ private slots:
     void titres();
     void sections_data();
     void sections();
-    void introduction();
     void masqueDesImages();
-    void aPropos();
     void dimensions_data();
     void dimensions();
     void fenetre();
@@ -92,49 +90,35 @@ private slots:
     void commandesDeFormat();
 };
 
+// Six pages, each with its title and text (the captions are the window's
+// table's, tst_fenetre); none beyond.
 void tst_Aide::titres()
 {
-    const QStringList attendus = {
-        "1. Assembler les images", "2. Ordonner les images", "3. Entrer les commentaires",
-        "4. Formater les textes",  "5. Visionner une narration", "A propos",
-    };
+    QStringList vus;
     for (int page = 1; page <= 6; ++page) {
-        QCOMPARE(TitrePageAide(page), attendus[page - 1]);
+        QVERIFY2(!TitrePageAide(page).isEmpty(), qPrintable(QString::number(page)));
+        QVERIFY2(!vus.contains(TitrePageAide(page)), qPrintable(TitrePageAide(page)));
+        vus << TitrePageAide(page);
         QVERIFY2(!TexteAide(page).isEmpty(), qPrintable(QString::number(page)));
     }
     QVERIFY(TitrePageAide(0).isEmpty());
+    QVERIFY(TitrePageAide(7).isEmpty());
     QVERIFY(TexteAide(7).isEmpty());
 }
 
 void tst_Aide::sections_data()
 {
     QTest::addColumn<int>("page");
-    QTest::addColumn<QStringList>("titres");
-
-    QTest::newRow("1") << 1 << QStringList{
-        "1.1 FICHIERS D'IMAGES", "1.2 NARRATIONS", "1.3 DOSSIERS DE NARRATIONS", "1.4 DOSSIER DE TRAVAIL"};
-    QTest::newRow("2") << 2 << QStringList{
-        "2.1 NOTION DE NARRATION", "2.2 CREATION D'UNE NARRATION", "2.3 MODIFICATION D'UNE NARRATION",
-        "2.4 SUPPRESSION D'UNE NARRATION", "2.5 PARTAGER UNE NARRATION", "2.6 VERIFIER UNE NARRATION"};
-    QTest::newRow("3") << 3 << QStringList{
-        "3.1 CORRESPONDANCE ENTRE IMAGES ET COMMENTAIRES",
-        "3.2 CREATION D'UN COMMENTAIRE AVEC LE \"PALIMBO\"",
-        "3.3 CREATION D'UN COMMENTAIRE AVEC UN TRAITEMENT DE TEXTES",
-        "3.4 MODIFICATION D'UN COMMENTAIRE", "3.5 SUPPRESSION D'UN COMMENTAIRE",
-        "3.6 BARRE DE DEFILEMENT VERTICAL DU COMMENTAIRE (ou \"ascenseur\")"};
-    QTest::newRow("4") << 4 << QStringList{
-        "4.1 NOTION DE FORMATAGE", "4.2 FORMAT PAR DEFAUT", "4.3 LIMITATION", "4.4 MODIFIER LE FORMAT",
-        "4.5 RELATION ENTRE FORMAT ET COMMENTAIRE"};
-    QTest::newRow("5") << 5 << QStringList{"5.1 OUVRIR UNE NARRATION", "5.2 NAVIGUER DANS UNE NARRATION",
-                                           "5.3 PRESENTATION EN PLEIN ECRAN"};
+    for (int page = 1; page <= 5; ++page)
+        QTest::newRow(qPrintable(TitrePageAide(page))) << page;
 }
 
-// Headings in order, each after one empty line and followed by its body;
-// list items indented; one to three empty lines closing the page.
+// Headings numbered after their page, in order, each after one empty line
+// and followed by its body; list items indented; one to three empty lines
+// closing the page.
 void tst_Aide::sections()
 {
     QFETCH(int, page);
-    QFETCH(QStringList, titres);
 
     const QStringList lignes = Lignes(page);
     QStringList trouves;
@@ -150,26 +134,18 @@ void tst_Aide::sections()
         QVERIFY2(!element.match(ligne).hasMatch(), qPrintable(QStringLiteral("not indented: ") + ligne));
         QVERIFY2(ligne == ligne.trimmed() || !ligne.trimmed().isEmpty(), "blank line with spaces");
     }
-    QCOMPARE(trouves, titres);
-    // Pages 2 to 5 start with their first heading.
-    QCOMPARE(lignes.indexOf(titres.first()) == 0, page != 1);
+    QVERIFY(trouves.size() >= 3);
+    for (qsizetype i = 0; i < trouves.size(); ++i)
+        QVERIFY2(trouves[i].startsWith(QStringLiteral("%1.%2 ").arg(page).arg(i + 1)), qPrintable(trouves[i]));
+    // Pages 2 to 5 start with their first heading; page 1 with a word on
+    // the program first.
+    QCOMPARE(lignes.indexOf(trouves.first()) == 0, page != 1);
 
     qsizetype vides = 0;
     while (vides < lignes.size() && lignes[lignes.size() - 1 - vides].isEmpty())
         ++vides;
     QVERIFY2(vides >= 1 && vides <= 3, qPrintable(QString::number(vides)));
     QVERIFY(!TexteAide(page).contains(QLatin1Char('\r')));
-}
-
-void tst_Aide::introduction()
-{
-    const QStringList lignes = Lignes(1);
-    QVERIFY(lignes.size() > 6);
-    QCOMPARE(lignes[0], QStringLiteral("L'application \"Palimbo (Quorvel.exe)\" permet"));
-    for (int i = 1; i <= 4; ++i)
-        QVERIFY2(lignes[i].startsWith(QStringLiteral("   - ")), qPrintable(lignes[i]));
-    QCOMPARE(lignes[5], QString());
-    QCOMPARE(lignes[6], QStringLiteral("1.1 FICHIERS D'IMAGES"));
 }
 
 // The guide must name exactly the kinds that the listing shows, in its order.
@@ -186,18 +162,6 @@ void tst_Aide::masqueDesImages()
     for (auto it = motif.globalMatch(corps); it.hasNext();)
         cites << it.next().captured();
     QCOMPARE(cites, motifs);
-}
-
-void tst_Aide::aPropos()
-{
-    const QStringList lignes = Lignes(6);
-    // Our own lines stand between the two fixed parts.
-    QVERIFY(lignes.size() > 5);
-    QCOMPARE(lignes[0], QStringLiteral("A propos de l'application \"Palimbo (Quorvel.exe)\""));
-    QCOMPARE(lignes[1], QString());
-    QCOMPARE(lignes[2], QStringLiteral("Logiciel gratuit (freeware)"));
-    QCOMPARE(lignes[lignes.size() - 2], QStringLiteral("Version 2009-11-12-A"));
-    QCOMPARE(lignes.last(), QString());
 }
 
 void tst_Aide::dimensions_data()

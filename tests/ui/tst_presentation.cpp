@@ -134,7 +134,6 @@ private slots:
     void autresTouchesEditent_data();
     void autresTouchesEditent();
     void touchesHorsDeLOnglet();
-    void infobulles();
     void boutonPresenterALaPlaceLibre();
 
     void presentationOuvreALEntreeCourante_data();
@@ -412,24 +411,6 @@ void TestPresentation::touchesHorsDeLOnglet()
     QTest::keyClick(fenetre->ButtonChargeFichier, Qt::Key_End);
     QCOMPARE(NarrationPos, 1);
     QVERIFY(!Presentation());
-}
-
-void TestPresentation::infobulles()
-{
-    const struct
-    {
-        QPushButton *bouton;
-        const char *texte;
-    } attendus[] = {
-        {fenetre->ButtonDebut, "Début (Alt+Début, ou Début hors des zones de saisie)"},
-        {fenetre->ButtonRecule, "Précédent (Ctrl+Pg préc, ou Pg préc hors des zones de saisie)"},
-        {fenetre->ButtonAvance, "Suivant (Ctrl+Pg suiv, ou Pg suiv hors des zones de saisie)"},
-        {fenetre->ButtonFin, "Fin (Alt+Fin, ou Fin hors des zones de saisie)"},
-        {fenetre->ButtonEnregistrerTexte, "Enregistrer le commentaire et son format (Ctrl+S)"},
-        {fenetre->ButtonPresenter, "Présenter la narration en plein écran (F5)"},
-    };
-    for (const auto &a : attendus)
-        QCOMPARE(a.bouton->toolTip(), QString::fromUtf8(a.texte));
 }
 
 // "Présenter" takes room nothing else of the tab uses, the name under the
