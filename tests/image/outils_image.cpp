@@ -143,3 +143,16 @@ void Leurre::Lache()
     pre->AttendsInactif();
     pre = nullptr;
 }
+
+const std::vector<PasPresse> &PasPlusVitesQueLeDecodage()
+{
+    static const std::vector<PasPresse> pas = {
+        {2, {"4.jpg", "3.jpg"}, {"1.jpg", "2.jpg"}},
+        {3, {"4.jpg"}, {"2.jpg", "3.jpg"}},
+        {4, {"6.jpg", "5.jpg"}, {"3.jpg", "4.jpg"}},
+        // Back: the queue turns the other way, what was ahead is dropped.
+        {3, {"1.jpg", "2.jpg"}, {"3.jpg", "4.jpg"}},
+        {2, {"1.jpg"}, {"2.jpg", "3.jpg"}},
+    };
+    return pas;
+}

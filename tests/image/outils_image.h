@@ -4,6 +4,7 @@
 // test.
 
 #include <string>
+#include <vector>
 
 #include <QByteArray>
 #include <QColor>
@@ -12,6 +13,7 @@
 #include <QSemaphore>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 class Prechargement;
 
@@ -84,3 +86,21 @@ private:
     const std::string chemin;
     QSemaphore commence, libere;
 };
+
+// A user outrunning the background decoder over eight pictures "1.jpg" to
+// "8.jpg": from entry 1, shown with its neighbour decoded, each step comes
+// while a Leurre holds the worker. A row is where a step goes and what it
+// leaves: the decodes queued, in the order the worker will take them (the
+// newest request first, two ahead before one ahead, so that the worker
+// decodes the next but one while the step decodes its own entry, unless it
+// has the next one waiting), and the pictures held decoded. The decoder's
+// test checks these; the window's checks what they mean to the user: which
+// steps show their picture without decoding it, and what the background
+// reads once let go.
+struct PasPresse
+{
+    int position;
+    QStringList file;
+    QStringList prets;
+};
+const std::vector<PasPresse> &PasPlusVitesQueLeDecodage();

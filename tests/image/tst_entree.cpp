@@ -8,6 +8,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,19 +23,6 @@
 #include "storage/narration.h"
 
 #include "outils_image.h"
-
-namespace {
-
-// One row of what a step leaves: the decodes queued in the worker's order,
-// and the pictures held decoded.
-struct Attendu
-{
-    int position;
-    QStringList file;
-    QStringList prets;
-};
-
-} // namespace
 
 class TstEntree : public QObject
 {
@@ -54,6 +42,7 @@ private slots:
 
     void auRythmeDUnePersonne();
     void plusVitequeLeDecodage();
+    void illisibleEnAvance();
     void imageDuDemarrage_data();
     void imageDuDemarrage();
 
@@ -313,20 +302,24 @@ void TstEntree::plusVitequeLeDecodage()
     QVERIFY(pre.AttendsInactif(60000));
     Leurre leurre(pre, Chemin("leurre.jpg"));
     QVERIFY(leurre.Tient());
+    // The picture the worker is held on is under way, not held.
+    QVERIFY(pre.EnCours(Chemin("leurre.jpg")));
+    QVERIFY(pre.Attend(Chemin("leurre.jpg")));
+    QVERIFY(pre.Occupe());
+    QVERIFY(!pre.Tient(Chemin("leurre.jpg")));
 
-    const Attendu pas[] = {
-        {2, {"4.jpg", "3.jpg"}, {"1.jpg", "2.jpg"}},
-        {3, {"4.jpg"}, {"2.jpg", "3.jpg"}},
-        {4, {"6.jpg", "5.jpg"}, {"3.jpg", "4.jpg"}},
-        // Back: the queue turns the other way, what was ahead is dropped.
-        {3, {"1.jpg", "2.jpg"}, {"3.jpg", "4.jpg"}},
-        {2, {"1.jpg"}, {"2.jpg", "3.jpg"}},
-    };
-    for (const Attendu &p : pas) {
+    for (const PasPresse &p : PasPlusVitesQueLeDecodage()) {
         Pas(pre, p.position);
         QCOMPARE(Noms(pre.FileDAttente()), p.file);
+        for (const QString &nom : p.file) {
+            QVERIFY2(pre.Attend(Chemin(nom)), qPrintable(nom));
+            QVERIFY2(!pre.EnCours(Chemin(nom)), qPrintable(nom));
+        }
         QCOMPARE(Prets(pre), p.prets);
+        // The busy decode is no longer wanted: only these are held, never
+        // more than four.
         QCOMPARE(pre.NombreTenus(), int(p.file.size() + p.prets.size()));
+        QVERIFY(pre.NombreTenus() <= 4);
     }
 
     // Let go, the worker decodes what is queued. The next step still
@@ -341,6 +334,49 @@ void TstEntree::plusVitequeLeDecodage()
     Pas(pre, 4);
     QVERIFY(pre.AttendsInactif(60000));
     QCOMPARE(Prets(pre), (QStringList{"3.jpg", "4.jpg", "5.jpg"}));
+}
+
+// An undecodable picture queued two ahead while the user outruns the
+// background: once let go, the worker tries it and holds nothing for it, so
+// that the step to it decodes it and raises its error then.
+void TstEntree::illisibleEnAvance()
+{
+    QTemporaryDir autre;
+    QVERIFY(autre.isValid());
+    const auto chemin = [&](const char *nom) { return autre.filePath(QString::fromLatin1(nom)).toStdString(); };
+    EcrisPhoto(QString::fromStdString(chemin("1.jpg")), Qt::red, QSize(700, 500));
+    EcrisPhoto(QString::fromStdString(chemin("2.jpg")), Qt::green, QSize(700, 500));
+    EcrisIllisible(QString::fromStdString(chemin("3.jpg")), Illisible::JpegCoupe);
+    const IndexNarration trois("1.jpg\r\n2.jpg\r\n3.jpg\r\n");
+    const auto pas = [&](Prechargement &pre, int position) {
+        const EntreeAffichee entree = DecritEntree(trois, autre.path().toStdString(), position);
+        pre.Suis(entree.voisinage);
+        pre.Charge(entree.chemin);
+        pre.PrechargeVoisins();
+    };
+
+    Prechargement pre;
+    pas(pre, 1);
+    QVERIFY(pre.AttendsInactif(60000));
+    {
+        Leurre leurre(pre, Chemin("leurre.jpg"));
+        QVERIFY(leurre.Tient());
+        pas(pre, 2);
+        QCOMPARE(pre.FileDAttente(), std::vector<std::string>{chemin("3.jpg")});
+    }
+    QVERIFY(!pre.Occupe());
+    QVERIFY(!pre.Attend(chemin("3.jpg")));
+    QVERIFY(!pre.Tient(chemin("3.jpg")));
+    QVERIFY(pre.Tient(chemin("2.jpg")));
+
+    const QString attendu = MessageDeChargement(QString::fromStdString(chemin("3.jpg")));
+    QVERIFY(!attendu.isEmpty());
+    try {
+        pas(pre, 3);
+        QFAIL("the step to an undecodable picture raised nothing");
+    } catch (const std::runtime_error &e) {
+        QCOMPARE(QString::fromUtf8(e.what()), attendu);
+    }
 }
 
 void TstEntree::imageDuDemarrage_data()
