@@ -1,10 +1,14 @@
-// The neighbours of the entry shown, decoded in the background: what a step
-// shows is what the viewer shows without them (same pixels, same messages at
-// the same moment), a file changed since its decode is decoded again, a
-// changed narration or folder drops them, at most three are held at a
-// person's pace and four when the user outruns the background (which then
-// works two entries ahead, the way the user is going), and the window can be
-// destroyed while one is being decoded.
+// The neighbours of the entry shown, decoded in the background, as the user
+// meets them: a step shows its picture without reading its file when the
+// background decoded it, with the pixels and messages the viewer gives
+// without it; a file changed since its decode is decoded again, a changed
+// narration or folder drops what was decoded, only the entry and its
+// neighbours are kept at a person's pace, a user who outruns the background
+// finds the entries ahead decoded first, and the window can be destroyed
+// while one is being decoded. What the decoder holds and queues is its own
+// test's (tests/image/tst_entree.cpp); these tests see the files read.
+
+#include <memory>
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +29,7 @@
 #include "image/chargement.h"
 #include "ui/controles.h"
 #include "ui/memo.h"
+#include "ui/pane.h"
 #include "image/prechargement.h"
 #include "ui/tform1.h"
 
@@ -87,28 +92,25 @@ private slots:
     void tubeNonLu();
 
 private:
+    // Only to hold the worker where a test needs a pace (a Leurre) or a
+    // moment; what the tests check is what the window shows and reads.
     Prechargement *Pre() const { return fenetre->findChild<Prechargement *>(); }
-    // Waits for the background decodes; true when the picture of that file
-    // is held, decoded.
-    bool Prete(const QString &nom);
-    // The picture held for that file, as a step would take it.
-    QImage Tenue(const QString &nom);
+    // The files of the test's folder read by the program, seen from outside.
+    std::unique_ptr<Lectures> OuvreLectures();
 };
 
-bool TestPrechargement::Prete(const QString &nom)
+std::unique_ptr<Lectures> TestPrechargement::OuvreLectures()
 {
-    Prechargement *pre = Pre();
-    if (!pre)
-        return false;
-    pre->AttendsInactif();
-    return pre->Tient(Chemin(nom).toStdString());
+    auto lectures = std::make_unique<Lectures>(Dossier());
+    if (!lectures->Possible())
+        return nullptr;
+    return lectures;
 }
 
-QImage TestPrechargement::Tenue(const QString &nom)
-{
-    const std::string chemin = Chemin(nom).toStdString();
-    return Pre()->Prends(chemin, VerifieImage(chemin)).value_or(QImage());
-}
+#define LECTURES(nom)                                                                                      \
+    const std::unique_ptr<Lectures> nom = OuvreLectures();                                                \
+    if (!nom)                                                                                             \
+        QSKIP("needs the system to report file reads (inotify)");
 
 void TestPrechargement::memesPixels()
 {
@@ -127,21 +129,28 @@ void TestPrechargement::memesPixels()
     const QStringList noms{"a.jpg", "b.png", "c.bmp", "d.jpg", "e.png"};
     Prepare("a.jpg\r\nb.png\r\nc.bmp\r\nd.jpg\r\ne.png\r\n");
 
+    LECTURES(lectures);
+    lectures->Marque();
     Clique("ButtonDebut");
     // Forward to the end, then back to the start: every step but the first
-    // shows a picture decoded in the background.
+    // shows a picture decoded in the background, and reads nothing of it.
+    // Back from the end, the entry before it is still held from the way
+    // forward; every other step waits for the background to decode it.
     QStringList ordre = noms.mid(1);
     for (int i = noms.size() - 2; i >= 0; --i)
         ordre << noms.at(i);
-    for (const QString &nom : ordre) {
-        QVERIFY2(Prete(nom), qPrintable(nom));
-        const QImage tenue = Tenue(nom);
+    for (int i = 0; i < ordre.size(); ++i) {
+        const QString &nom = ordre.at(i);
+        if (i != noms.size() - 1)
+            QTRY_VERIFY2(lectures->Ferme(nom), qPrintable(nom));
+        lectures->Marque();
         Clique(NarrationPos < noms.indexOf(nom) + 1 ? "ButtonAvance" : "ButtonRecule");
+        QVERIFY2(!lectures->Lus().contains(nom), qPrintable(nom));
         QCOMPARE(erreurs, QStringList());
         QCOMPARE(fenetre->LabelGauche->text(), nom);
-        const QImage vue = fenetre->Image1->Picture();
-        QCOMPARE(vue.cacheKey(), tenue.cacheKey());
-        QVERIFY2(vue == ChargeImageAffichee(Chemin(nom).toStdString()), qPrintable(nom));
+        QVERIFY2(fenetre->Image1->Picture()
+                         == ChargeImageAffichee(Chemin(nom).toStdString()),
+                 qPrintable(nom));
     }
 }
 
@@ -172,9 +181,11 @@ void TestPrechargement::fichierChange()
     EcrisPhoto(Chemin("a.bmp"), Qt::red, QSize(800, 600));
     EcrisPhoto(b, Qt::green, QSize(800, 600));
     Prepare("a.bmp\r\nb.bmp\r\n");
+    LECTURES(lectures);
+    const QImage ancienne = ChargeImageAffichee(b.toStdString());
+    lectures->Marque();
     Clique("ButtonDebut");
-    QVERIFY(Prete("b.bmp"));
-    const QImage ancienne = Tenue("b.bmp");
+    QTRY_VERIFY(lectures->Ferme("b.bmp"));
 
 #ifdef Q_OS_UNIX
     struct stat avant;
@@ -237,13 +248,15 @@ void TestPrechargement::fichierChange()
     }
 #endif
 
+    lectures->Marque();
     Clique("ButtonAvance");
     QCOMPARE(NarrationPos, 2);
     switch (montre) {
     case Affichage::NouvelleImage: {
         QCOMPARE(erreurs, QStringList());
+        // Decoded again, not taken from the background.
+        QVERIFY(lectures->Lus().contains("b.bmp"));
         const QImage vue = fenetre->Image1->Picture();
-        QVERIFY(vue.cacheKey() != ancienne.cacheKey());
         QVERIFY(vue == ChargeImageAffichee(b.toStdString()));
         QVERIFY(vue != ancienne);
         break;
@@ -265,11 +278,16 @@ void TestPrechargement::voisinIllisible_data()
     QTest::addColumn<QString>("nom");
     QTest::addColumn<Illisible>("sorte");
     QTest::addColumn<QByteArray>("octets");
+    // Named as a picture: the background tries it. Another name it may
+    // leave alone, and then there is nothing to wait for.
+    QTest::addColumn<bool>("essaye");
 
-    QTest::newRow("garbage jpeg") << "abime.jpg" << Illisible::Octets << QByteArray("ceci n'est pas une image");
-    QTest::newRow("truncated jpeg") << "coupe.jpg" << Illisible::JpegCoupe << QByteArray();
-    QTest::newRow("png named bmp") << "faux.bmp" << Illisible::Octets << QByteArray("\x89PNG\r\n\x1a\n and the rest");
-    QTest::newRow("not a picture kind") << "notes.txt" << Illisible::Octets << QByteArray("bonjour");
+    QTest::newRow("garbage jpeg") << "abime.jpg" << Illisible::Octets << QByteArray("ceci n'est pas une image")
+                                  << true;
+    QTest::newRow("truncated jpeg") << "coupe.jpg" << Illisible::JpegCoupe << QByteArray() << true;
+    QTest::newRow("png named bmp") << "faux.bmp" << Illisible::Octets
+                                   << QByteArray("\x89PNG\r\n\x1a\n and the rest") << true;
+    QTest::newRow("not a picture kind") << "notes.txt" << Illisible::Octets << QByteArray("bonjour") << false;
 }
 
 void TestPrechargement::voisinIllisible()
@@ -277,6 +295,7 @@ void TestPrechargement::voisinIllisible()
     QFETCH(QString, nom);
     QFETCH(Illisible, sorte);
     QFETCH(QByteArray, octets);
+    QFETCH(bool, essaye);
 
     EcrisIllisible(Chemin(nom), sorte, octets);
     EcrisPhoto(Chemin("a.png"), Qt::green, QSize(200, 100));
@@ -284,8 +303,11 @@ void TestPrechargement::voisinIllisible()
     Prepare("a.png\r\n" + nom.toUtf8() + "\r\n");
 
     // Shown, then its neighbour has all the time it needs: no word of it.
+    LECTURES(lectures);
+    lectures->Marque();
     Clique("ButtonDebut");
-    Pre()->AttendsInactif();
+    if (essaye)
+        QTRY_VERIFY(lectures->Ferme(nom));
     QCoreApplication::processEvents();
     QCOMPARE(erreurs, QStringList());
 
@@ -299,10 +321,14 @@ void TestPrechargement::voisinIllisible()
         QCOMPARE(NarrationPos, 2);
         QCOMPARE(fenetre->LabelGauche->text(), QString("a.png"));
         QCOMPARE(fenetre->MemoNarraComment->toPlainText(), QString("commentaire de a"));
-        QVERIFY(fenetre->Image1->Picture() == ChargeImageAffichee(Chemin("a.png").toStdString()));
+        QVERIFY(fenetre->Image1->Picture()
+                        == ChargeImageAffichee(Chemin("a.png").toStdString()));
         // Once more, from the first entry.
+        lectures->Marque();
         Clique("ButtonDebut");
-        Pre()->AttendsInactif();
+        if (essaye)
+            QTRY_VERIFY(lectures->Ferme(nom));
+        QCoreApplication::processEvents();
         QCOMPARE(erreurs, QStringList());
     }
 }
@@ -325,9 +351,10 @@ void TestPrechargement::listeChangee()
     EcrisPhoto(Chemin("a.jpg"), Qt::red);
     EcrisPhoto(Chemin("b.jpg"), Qt::green);
     Prepare("a.jpg\r\nb.jpg\r\n");
+    LECTURES(lectures);
+    lectures->Marque();
     Clique("ButtonDebut");
-    QVERIFY(Prete("b.jpg"));
-    const QImage tenue = Tenue("b.jpg");
+    QTRY_VERIFY(lectures->Ferme("b.jpg"));
 
     TMemo *editeur = fenetre->MemoDefinirNarration;
     switch (edition) {
@@ -349,19 +376,15 @@ void TestPrechargement::listeChangee()
         editeur->undo();
         break;
     }
+    lectures->Marque();
     Clique("ButtonAvance");
     QCOMPARE(erreurs, QStringList());
     QCOMPARE(fenetre->LabelGauche->text(), QString("b.jpg"));
-    const QImage vue = fenetre->Image1->Picture();
-    if (gardee) {
-        // The list came back to the same bytes: what was decoded for them
-        // still serves.
-        QCOMPARE(vue.cacheKey(), tenue.cacheKey());
-    } else {
-        // Decoded again, to the same picture.
-        QVERIFY(vue.cacheKey() != tenue.cacheKey());
-        QVERIFY(vue == tenue);
-    }
+    // The list came back to the same bytes: what was decoded for them still
+    // serves. Otherwise decoded again, to the same picture.
+    QCOMPARE(lectures->Lus().contains("b.jpg"), !gardee);
+    QVERIFY(fenetre->Image1->Picture()
+                    == ChargeImageAffichee(Chemin("b.jpg").toStdString()));
 }
 
 void TestPrechargement::auPlusTrois()
@@ -374,26 +397,41 @@ void TestPrechargement::auPlusTrois()
     }
     Prepare(liste);
 
-    // After each step: the entry shown and its neighbours, nothing else.
+    // After each step the background decodes the neighbours it does not
+    // hold, the way the user goes first, and keeps nothing else: a step to
+    // a neighbour reads nothing of its file, and an entry left two behind
+    // is decoded again when it becomes a neighbour once more.
     const struct
     {
         const char *bouton;
         int position;
-    } pas[] = {{"ButtonDebut", 1}, {"ButtonAvance", 2}, {"ButtonAvance", 3}, {"ButtonFin", 6},
-               {"ButtonRecule", 5}, {"ButtonRecule", 4}, {"ButtonDebut", 1}, {"ButtonAvance", 2}};
+        bool decodee;        // whether the step reads its own file
+        QStringList voisins; // what the background then reads
+    } pas[] = {
+        {"ButtonDebut", 1, true, {"2.jpg"}},
+        {"ButtonAvance", 2, false, {"3.jpg"}},
+        {"ButtonAvance", 3, false, {"4.jpg"}},
+        {"ButtonRecule", 2, false, {"1.jpg"}},
+        {"ButtonFin", 6, true, {"5.jpg"}},
+        {"ButtonRecule", 5, false, {"4.jpg"}},
+        {"ButtonRecule", 4, false, {"3.jpg"}},
+        {"ButtonDebut", 1, true, {"2.jpg"}},
+        {"ButtonAvance", 2, false, {"3.jpg"}},
+    };
+    LECTURES(lectures);
     for (const auto &p : pas) {
+        const QString nom = noms.at(p.position - 1);
+        lectures->Marque();
         Clique(p.bouton);
         QCOMPARE(NarrationPos, p.position);
-        Pre()->AttendsInactif();
-        QStringList tenus;
-        for (int i = 0; i < noms.size(); ++i)
-            if (Pre()->Tient(Chemin(noms.at(i)).toStdString()))
-                tenus << noms.at(i);
-        QStringList attendus;
-        for (int i = std::max(1, p.position - 1); i <= std::min(int(noms.size()), p.position + 1); ++i)
-            attendus << noms.at(i - 1);
-        QCOMPARE(tenus, attendus);
-        QCOMPARE(Pre()->NombreTenus(), int(attendus.size()));
+        QCOMPARE(lectures->Lus().contains(nom), p.decodee);
+        for (const QString &voisin : p.voisins)
+            QTRY_VERIFY2(lectures->Ferme(voisin), qPrintable(voisin));
+        QStringList arriere = lectures->Lus();
+        arriere.removeAll(nom);
+        QCOMPARE(arriere, p.voisins);
+        QVERIFY(fenetre->Image1->Picture()
+                        == ChargeImageAffichee(Chemin(nom).toStdString()));
     }
     QCOMPARE(erreurs, QStringList());
 }
@@ -407,60 +445,48 @@ void TestPrechargement::pasPresses()
     }
     EcrisPhoto(Chemin("leurre.jpg"), Qt::black, QSize(700, 500));
     Prepare(liste);
+    LECTURES(lectures);
+    lectures->Marque();
     Clique("ButtonDebut");
-    QVERIFY(Prete("2.jpg"));
+    QTRY_VERIFY(lectures->Ferme("2.jpg"));
     Leurre leurre(*Pre(), Chemin("leurre.jpg").toStdString());
     QVERIFY(leurre.Tient());
 
-    const auto Noms = [this](const std::vector<std::string> &chemins) {
-        QStringList noms;
-        for (const std::string &chemin : chemins)
-            noms << QDir(Dossier()).relativeFilePath(QString::fromStdString(chemin));
-        return noms;
-    };
-    // Each step comes while the worker is still busy. The queue is the
-    // order the worker will take: the newest request first, two ahead
-    // before one ahead, so that it decodes the next but one while the step
-    // decodes its own entry, unless it already has the next one waiting.
-    const struct
-    {
-        const char *bouton;
-        int position;
-        QStringList file;    // queued, in the worker's order
-        QStringList prets;   // decoded and held
-    } pas[] = {
-        {"ButtonAvance", 2, {"4.jpg", "3.jpg"}, {"1.jpg", "2.jpg"}},
-        {"ButtonAvance", 3, {"4.jpg"}, {"2.jpg", "3.jpg"}},
-        {"ButtonAvance", 4, {"6.jpg", "5.jpg"}, {"3.jpg", "4.jpg"}},
-        // Back: the queue turns the other way, what was ahead is dropped.
-        {"ButtonRecule", 3, {"1.jpg", "2.jpg"}, {"3.jpg", "4.jpg"}},
-        {"ButtonRecule", 2, {"1.jpg"}, {"2.jpg", "3.jpg"}},
-    };
-    for (const auto &p : pas) {
-        Clique(p.bouton);
+    // Each step comes while the worker is still busy. A step shows its
+    // picture without reading it when the step before left it decoded;
+    // otherwise the step decodes it itself, as it would without any
+    // background.
+    QStringList prets{"1.jpg", "2.jpg"};
+    for (const PasPresse &p : PasPlusVitesQueLeDecodage()) {
+        const QString nom = QString("%1.jpg").arg(p.position);
+        lectures->Marque();
+        Clique(p.position > NarrationPos ? "ButtonAvance" : "ButtonRecule");
         QCOMPARE(NarrationPos, p.position);
         QCOMPARE(erreurs, QStringList());
-        QCOMPARE(fenetre->LabelGauche->text(), QString("%1.jpg").arg(p.position));
-        QCOMPARE(Noms(Pre()->FileDAttente()), p.file);
-        QStringList prets;
-        for (int i = 1; i <= 8; ++i)
-            if (Pre()->Tient(Chemin(QString("%1.jpg").arg(i)).toStdString()))
-                prets << QString("%1.jpg").arg(i);
-        QCOMPARE(prets, p.prets);
-        // The busy decode is no longer wanted: only these are held, never
-        // more than four.
-        QCOMPARE(Pre()->NombreTenus(), int(p.file.size() + p.prets.size()));
-        QVERIFY(Pre()->NombreTenus() <= 4);
+        QCOMPARE(fenetre->LabelGauche->text(), nom);
+        QCOMPARE(lectures->Lus(), prets.contains(nom) ? QStringList() : QStringList{nom});
+        QVERIFY2(fenetre->Image1->Picture()
+                         == ChargeImageAffichee(Chemin(nom).toStdString()),
+                 qPrintable(nom));
+        prets = p.prets;
     }
 
-    // Let go, the worker decodes what is queued; the next step takes it.
+    // Let go, the worker decodes what the last step queued, in that order;
+    // the next step takes it without reading it again.
+    lectures->Marque();
     leurre.Lache();
-    QVERIFY(Prete("1.jpg"));
-    const QImage tenue = Tenue("1.jpg");
+    const QStringList file = PasPlusVitesQueLeDecodage().back().file;
+    for (const QString &nom : file)
+        QTRY_VERIFY2(lectures->Ferme(nom), qPrintable(nom));
+    QStringList lus = lectures->Lus();
+    lus.removeAll("leurre.jpg");
+    QCOMPARE(lus, file);
+    lectures->Marque();
     Clique("ButtonRecule");
     QCOMPARE(NarrationPos, 1);
-    QCOMPARE(fenetre->Image1->Picture().cacheKey(), tenue.cacheKey());
-    QVERIFY(fenetre->Image1->Picture() == ChargeImageAffichee(Chemin("1.jpg").toStdString()));
+    QCOMPARE(lectures->Lus(), QStringList());
+    QVERIFY(fenetre->Image1->Picture()
+                    == ChargeImageAffichee(Chemin("1.jpg").toStdString()));
     QCOMPARE(erreurs, QStringList());
 }
 
@@ -474,17 +500,21 @@ void TestPrechargement::illisiblePresse()
     EcrisIllisible(Chemin("3.jpg"), Illisible::JpegCoupe);
     EcrisPhoto(Chemin("leurre.jpg"), Qt::black, QSize(700, 500));
     Prepare("1.jpg\r\n2.jpg\r\n3.jpg\r\n");
+    LECTURES(lectures);
+    lectures->Marque();
     Clique("ButtonDebut");
-    QVERIFY(Prete("2.jpg"));
+    QTRY_VERIFY(lectures->Ferme("2.jpg"));
     {
         Leurre leurre(*Pre(), Chemin("leurre.jpg").toStdString());
         QVERIFY(leurre.Tient());
+        lectures->Marque();
         Clique("ButtonAvance");
-        QCOMPARE(Pre()->FileDAttente(), std::vector<std::string>{Chemin("3.jpg").toStdString()});
+        QCOMPARE(lectures->Lus(), QStringList());
     }
+    // Let go, the worker has tried it.
+    QTRY_VERIFY(lectures->Ferme("3.jpg"));
     QCoreApplication::processEvents();
     QCOMPARE(erreurs, QStringList());
-    QVERIFY(!Pre()->Attend(Chemin("3.jpg").toStdString()));
 
     Clique("ButtonAvance");
     QCOMPARE(NarrationPos, 3);
@@ -527,7 +557,6 @@ void TestPrechargement::destructionPendantUnDecodage()
     fenetre->MemoDefinirNarration->SetOctets("a.png\r\ngrande.png\r\n");
     Clique("ButtonDebut");
     QVERIFY(commence.tryAcquire(1, 30000));
-    QVERIFY(Pre()->EnCours(grande));
     libere.release();
     // The window goes while its neighbour is being decoded: it waits for
     // the worker, which touches nothing of it.
@@ -541,19 +570,27 @@ void TestPrechargement::tubeNonLu()
     QSKIP("needs a named pipe");
 #else
     // A named pipe with a picture's name: reading it would block until
-    // someone writes, and the window could not close meanwhile.
+    // someone writes, and the window could not close meanwhile. It is the
+    // entry ahead of the one shown, which the background takes first, and
+    // the entry behind comes after it: once that one is read, the worker
+    // is past the pipe.
     const QByteArray tube = QFile::encodeName(Chemin("tube.png"));
     QCOMPARE(mkfifo(tube.constData(), 0600), 0);
     EcrisPhoto(Chemin("a.png"), Qt::green, QSize(200, 100));
-    Prepare("a.png\r\ntube.png\r\n");
-    Clique("ButtonDebut");
+    EcrisPhoto(Chemin("b.png"), Qt::blue, QSize(200, 100));
+    Prepare("a.png\r\nb.png\r\ntube.png\r\n");
+    LECTURES(lectures);
+    lectures->Marque();
+    NarrationPos = 1;
+    Clique("ButtonAvance");
+    QCOMPARE(fenetre->LabelGauche->text(), QString("b.png"));
 
-    const bool inactif = Pre()->AttendsInactif(5000);
+    const bool passe = QTest::qWaitFor([&] { return lectures->Ferme("a.png"); }, 5000);
     // Should the worker be stuck in the pipe, free it before failing.
     const int ecriture = ::open(tube.constData(), O_WRONLY | O_NONBLOCK);
     if (ecriture >= 0)
         ::close(ecriture);
-    QVERIFY2(inactif, "the worker is reading the pipe");
+    QVERIFY2(passe, "the worker is reading the pipe");
     QCOMPARE(ecriture, -1);
     QCOMPARE(erreurs, QStringList());
 #endif
