@@ -11,8 +11,9 @@
 set -euo pipefail
 role=${1:-}
 
-# What configuring and building the program need; CMake also looks for
-# GoogleTest and Qt Test when it configures, whatever is built.
+# What configuring and building the program need. GoogleTest too: run.sh
+# configures the build folder it shares with test.sh, tests included
+# (-DQUORVEL_TESTS=OFF configures without GoogleTest and Qt Test).
 programme=(
     build-essential cmake pkg-config ninja-build lld
     qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-translations-l10n libgl-dev
