@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -41,25 +40,6 @@
 
 namespace {
 
-// The Qt decoder for each picture kind; the key is the lower-cased extension.
-QByteArray FormatDeLExtension(const std::string &extension)
-{
-    static const struct
-    {
-        const char *extension;
-        const char *format;
-    } formats[] = {
-        {"bmp", "bmp"}, {"xpm", "xpm"}, {"png", "png"},   {"pbm", "pbm"},   {"pgm", "pgm"},
-        {"ppm", "ppm"}, {"ico", "ico"}, {"icns", "icns"}, {"cur", "cur"},   {"jpg", "jpeg"},
-        {"jpeg", "jpeg"}, {"jpe", "jpeg"}, {"jfif", "jpeg"},
-    };
-    for (const auto &f : formats) {
-        if (extension == f.extension)
-            return QByteArray(f.format);
-    }
-    return {};
-}
-
 // The text after the last dot of the file name (not of a folder), in lower case.
 std::string ExtensionMinuscule(const std::string &chemin)
 {
@@ -72,18 +52,6 @@ std::string ExtensionMinuscule(const std::string &chemin)
         return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
     });
     return extension;
-}
-
-// Bytes a decoder needs to hold the picture while it decodes it: JPEG decodes
-// down to an eighth of each side, the others at full size (up to 8 bytes a
-// pixel for 16-bit PNG).
-std::int64_t OctetsDecodage(const QByteArray &format, QSize taille)
-{
-    const std::int64_t l = taille.width();
-    const std::int64_t h = taille.height();
-    if (format == "jpeg")
-        return ((l + 7) / 8) * ((h + 7) / 8) * 4;
-    return l * h * (format == "png" ? 8 : 4);
 }
 
 // The size to ask a reader for: the drawn size, in the file's own
@@ -230,18 +198,6 @@ bool OuvreFichierOrdinaire(QFile &fichier, const std::string &chemin)
     return true;
 }
 
-// Opens the file and checks its extension, in the order their messages are
-// due; the decoder's name for the extension.
-QByteArray OuvreEtVerifie(QFile &fichier, const std::string &chemin)
-{
-    if (!OuvreFichierOrdinaire(fichier, chemin))
-        throw ErreurOuverture(chemin);
-    const QByteArray format = FormatDeLExtension(ExtensionMinuscule(chemin));
-    if (format.isEmpty())
-        throw ErreurFichier("Unknown picture extension");
-    return format;
-}
-
 #ifdef _WIN32
 std::int64_t Nanosecondes(const FILETIME &temps)
 {
@@ -301,145 +257,6 @@ QImage EnCouleursAffichees(QImage image, QSize cadre)
     ConvertisEnSrgb(image);
     return image;
 }
-
-} // namespace
-
-QSize TailleAffichee(QSize taille)
-{
-    return TailleAffichee(taille, QSize(LargeurImage, HauteurImage));
-}
-
-QSize TailleAffichee(QSize taille, QSize cadre)
-{
-    const std::int64_t l = taille.width();
-    const std::int64_t h = taille.height();
-    const std::int64_t lc = cadre.width();
-    const std::int64_t hc = cadre.height();
-    if (l <= 0 || h <= 0 || (l <= lc && h <= hc))
-        return taille;
-    std::int64_t largeur = lc;
-    std::int64_t hauteur = h * lc / l;
-    if (hauteur > hc) {
-        hauteur = hc;
-        largeur = l * hc / h;
-    }
-    return QSize(int(largeur), int(hauteur));
-}
-
-QSize TailleAppareil(QSize logique, qreal ratio)
-{
-    if (!(ratio > 1))
-        return logique;
-    return QSize(int(logique.width() * ratio), int(logique.height() * ratio));
-}
-
-qreal RatioDessin(QSize decodee, QSize logique, qreal ratio)
-{
-    const QSize dessinee = TailleAffichee(decodee, logique);
-    if (!(ratio > 1) || dessinee.isEmpty())
-        return 1;
-    const qreal propre = std::max(qreal(decodee.width()) / dessinee.width(), qreal(decodee.height()) / dessinee.height());
-    return std::clamp(propre, qreal(1), ratio);
-}
-
-bool IdentiteFichier::operator==(const IdentiteFichier &autre) const
-{
-    return appareil == autre.appareil && numero == autre.numero && taille == autre.taille
-           && modification == autre.modification && changement == autre.changement;
-}
-
-IdentiteFichier VerifieImage(const std::string &chemin)
-{
-    QFile fichier(QString::fromStdString(chemin));
-    OuvreEtVerifie(fichier, chemin);
-    return IdentiteOuverte(fichier, chemin);
-}
-
-QImage ChargeImageAffichee(const std::string &chemin)
-{
-    IdentiteFichier identite;
-    return ChargeImageAffichee(chemin, identite);
-}
-
-QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite)
-{
-    return ChargeImageAffichee(chemin, identite, QSize(LargeurImage, HauteurImage));
-}
-
-QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite, QSize cadre)
-{
-    QFile fichier(QString::fromStdString(chemin));
-    const QByteArray format = OuvreEtVerifie(fichier, chemin);
-    identite = IdentiteOuverte(fichier, chemin);
-
-    std::optional<ControleJpeg> controle;
-    if (format == "jpeg") {
-        controle.emplace(fichier);
-        controle->VerifieEntete();
-        QImage reduite = DecodeHuitiemeProgressif(fichier, cadre);
-        if (!reduite.isNull()) {
-            // libjpeg alone decoded it: the profile Qt's decoder would have read.
-            if (fichier.seek(0))
-                reduite.setColorSpace(EspaceCouleursJpeg(fichier));
-            return EnCouleursAffichees(std::move(reduite), cadre);
-        }
-        fichier.seek(0);
-    }
-    // Qt's decoders draw some valid BMP and plain PBM files wrong or refuse
-    // them, and take a BMP whose data runs out as whole: ours read them.
-    if (format == "bmp" && EstBmp(fichier))
-        return EnCouleursAffichees(DecodeBmp(fichier), cadre);
-    if (format == "pbm" && EstPbmTexte(fichier))
-        return EnCouleursAffichees(DecodePbmTexte(fichier), cadre);
-    if (format == "png") {
-        QImage reduite = DecodePngReduitAffichee(fichier, cadre);
-        if (!reduite.isNull())
-            return EnCouleursAffichees(std::move(reduite), cadre);
-        fichier.seek(0);
-    }
-    QIODevice *source = controle ? &controle->Source() : &fichier;
-
-    // The extension alone chooses the decoder, as the listing's mask does.
-    QImageReader lecteur(source, format);
-    lecteur.setAutoDetectImageFormat(false);
-    // Photos carry their orientation; show them upright as a viewer would.
-    lecteur.setAutoTransform(true);
-    if (format == "ico" || format == "cur" || format == "icns")
-        ChoisisPlusGrandeIcone(lecteur);
-
-    const QSize taille = lecteur.size();
-    // JPEG decodes straight at the drawn size with its reduced DCT and never
-    // holds the full picture; PNG in opaque 8-bit colour averages its rows as
-    // it reads them, as fast and as lean. The readers' other scaled reads
-    // scale in the pixel layout of the file: a palette or 1-bit picture
-    // comes back dithered to its palette, black and white, or without its
-    // transparency, and PNG with alpha mixes colours without weighting them
-    // by it. Those pictures decode in full and are scaled below, in 32-bit
-    // colour.
-    const bool lectureReduite =
-            format == "jpeg" || (format == "png" && lecteur.imageFormat() == QImage::Format_RGB32);
-    if (taille.isValid() && lectureReduite) {
-        const QSize demandee = TailleDemandee(lecteur, taille, cadre);
-        if (demandee != taille)
-            lecteur.setScaledSize(demandee);
-    }
-
-    QImage image = lecteur.read();
-    if (!image.isNull() && controle)
-        controle->VerifieFin();
-    if (image.isNull()) {
-        if (taille.isValid() && DepasseLimiteQt(OctetsDecodage(format, taille)))
-            throw ErreurImageTropGrande(taille.width(), taille.height());
-        QString message = lecteur.errorString();
-        if (message.isEmpty())
-            message = QStringLiteral("Unable to read image data");
-        throw ErreurFichier(message.toStdString());
-    }
-
-    return EnCouleursAffichees(std::move(image), cadre);
-}
-
-namespace {
 
 // Reads a picture file at any offset, a block at a time: the segments of a
 // header are found where they lie, mostly in the first block.
@@ -532,41 +349,283 @@ bool EntetePngSaine(LectureBloc &fichier)
            && tete[26] == 0 && tete[27] == 0 && tete[28] <= 1;
 }
 
-// Whether the picture is a JPEG or PNG whose header its decoder reads,
-// found with an open and a read or two (on POSIX straight on the
+// Whether the file at this path is regular and `saine` finds its header
+// sound, with an open and a read or two (on POSIX straight on the
 // descriptor, which Qt's file class would stat and seek again).
-bool EnteteCouranteSaine(const std::string &chemin, const QByteArray &format)
+bool EnteteSaine(const std::string &chemin, bool (*saine)(LectureBloc &))
 {
-    if (format != "jpeg" && format != "png")
-        return false;
 #ifdef _WIN32
     QFile fichier(QString::fromStdString(chemin));
     if (!OuvreFichierOrdinaire(fichier, chemin))
         return false;
     LectureBloc lecture(fichier);
-    return format == "jpeg" ? EnteteJpegSaine(lecture) : EntetePngSaine(lecture);
+    return saine(lecture);
 #else
     const int fd = OuvreFichierRegulier(chemin);
     if (fd < 0)
         return false;
     LectureBloc lecture(fd);
-    const bool saine = format == "jpeg" ? EnteteJpegSaine(lecture) : EntetePngSaine(lecture);
+    const bool resultat = saine(lecture);
     close(fd);
-    return saine;
+    return resultat;
 #endif
+}
+
+// How Qt's reader is asked for a kind's picture.
+enum class LectureQt {
+    // Whole, then scaled in 32-bit colour: its scaled read would scale in
+    // the file's own layout (dithered to a palette, black and white, alpha
+    // lost).
+    Entiere,
+    // At the drawn size (JPEG's reduced DCT): the full picture is never held.
+    Reduite,
+    // At the drawn size in opaque 8-bit colour, whose rows the reader
+    // averages as it reads, as fast and as lean; whole otherwise, since the
+    // reader mixes colours without weighting them by alpha (PNG).
+    ReduiteSiOpaque,
+};
+
+struct SorteImage;
+using Decodeur = QImage (*)(QFile &fichier, const SorteImage &sorte, QSize cadre);
+
+// One picture kind: which names are of that kind and how its files are read.
+struct SorteImage
+{
+    // Lower case, in the order of the listing's mask; the places left null.
+    const char *extensions[4];
+    // Qt's reader for it: the extension alone chooses the decoder, as the
+    // listing's mask does, whatever the bytes say.
+    const char *format;
+    // The header judged from a block or two as the decoder reads it, so that
+    // a narration's check need not start the decoder on a sound file; null
+    // where only the decoder can tell.
+    bool (*enteteSaine)(LectureBloc &fichier);
+    // The picture from the opened file at its drawn size in `cadre`, in the
+    // colours it is drawn in; throws the decoder's own message.
+    Decodeur decode;
+    LectureQt lecture;
+    // What a decode holds, for the message on a picture over Qt's limit:
+    // bytes a pixel (8 for 16-bit PNG), each side divided by `reduction`
+    // (JPEG decodes down to an eighth of each side).
+    int octetsParPixel;
+    int reduction;
+    // The file holds several sizes of one picture (icons): the largest is
+    // shown.
+    bool plusieursTailles;
+};
+
+// Bytes the kind's decoder needs to hold the picture while it decodes it.
+std::int64_t OctetsDecodage(const SorteImage &sorte, QSize taille)
+{
+    const std::int64_t l = taille.width();
+    const std::int64_t h = taille.height();
+    const std::int64_t r = sorte.reduction;
+    return ((l + r - 1) / r) * ((h + r - 1) / r) * sorte.octetsParPixel;
+}
+
+// The picture as the kind's Qt reader decodes it from `source`, at the drawn
+// size where the kind reads scaled, upright; throws the reader's message, or
+// the "too large" one where Qt's limit refused it.
+QImage LisParQt(QIODevice &source, const SorteImage &sorte, QSize cadre)
+{
+    QImageReader lecteur(&source, sorte.format);
+    lecteur.setAutoDetectImageFormat(false);
+    // Photos carry their orientation; show them upright as a viewer would.
+    lecteur.setAutoTransform(true);
+    if (sorte.plusieursTailles)
+        ChoisisPlusGrandeIcone(lecteur);
+
+    const QSize taille = lecteur.size();
+    // The pixel layout is asked only of the kind that depends on it.
+    const bool lectureReduite = sorte.lecture == LectureQt::Reduite
+                                || (sorte.lecture == LectureQt::ReduiteSiOpaque
+                                    && lecteur.imageFormat() == QImage::Format_RGB32);
+    if (taille.isValid() && lectureReduite) {
+        const QSize demandee = TailleDemandee(lecteur, taille, cadre);
+        if (demandee != taille)
+            lecteur.setScaledSize(demandee);
+    }
+
+    QImage image = lecteur.read();
+    if (image.isNull()) {
+        if (taille.isValid() && DepasseLimiteQt(OctetsDecodage(sorte, taille)))
+            throw ErreurImageTropGrande(taille.width(), taille.height());
+        QString message = lecteur.errorString();
+        if (message.isEmpty())
+            message = QStringLiteral("Unable to read image data");
+        throw ErreurFichier(message.toStdString());
+    }
+    return image;
+}
+
+QImage DecodeParQt(QFile &fichier, const SorteImage &sorte, QSize cadre)
+{
+    return EnCouleursAffichees(LisParQt(fichier, sorte, cadre), cadre);
+}
+
+QImage DecodeJpegAffichee(QFile &fichier, const SorteImage &sorte, QSize cadre)
+{
+    ControleJpeg controle(fichier);
+    controle.VerifieEntete();
+    QImage reduite = DecodeHuitiemeProgressif(fichier, cadre);
+    if (!reduite.isNull()) {
+        // libjpeg alone decoded it: the profile Qt's decoder would have read.
+        if (fichier.seek(0))
+            reduite.setColorSpace(EspaceCouleursJpeg(fichier));
+        return EnCouleursAffichees(std::move(reduite), cadre);
+    }
+    fichier.seek(0);
+    QImage image = LisParQt(controle.Source(), sorte, cadre);
+    controle.VerifieFin();
+    return EnCouleursAffichees(std::move(image), cadre);
+}
+
+QImage DecodePngAffichee(QFile &fichier, const SorteImage &sorte, QSize cadre)
+{
+    QImage reduite = DecodePngReduitAffichee(fichier, cadre);
+    if (!reduite.isNull())
+        return EnCouleursAffichees(std::move(reduite), cadre);
+    fichier.seek(0);
+    return DecodeParQt(fichier, sorte, cadre);
+}
+
+// Qt's decoders draw some valid BMP and plain PBM files wrong or refuse
+// them, and take a BMP whose data runs out as whole: ours read them, and
+// leave any other file of that name to Qt's.
+QImage DecodeBmpAffichee(QFile &fichier, const SorteImage &sorte, QSize cadre)
+{
+    if (EstBmp(fichier))
+        return EnCouleursAffichees(DecodeBmp(fichier), cadre);
+    return DecodeParQt(fichier, sorte, cadre);
+}
+
+QImage DecodePbmAffichee(QFile &fichier, const SorteImage &sorte, QSize cadre)
+{
+    if (EstPbmTexte(fichier))
+        return EnCouleursAffichees(DecodePbmTexte(fichier), cadre);
+    return DecodeParQt(fichier, sorte, cadre);
+}
+
+// The kinds the listing shows, in its mask's order; a name of any other
+// kind is refused with "Unknown picture extension".
+const SorteImage Sortes[] = {
+    {{"bmp"}, "bmp", nullptr, DecodeBmpAffichee, LectureQt::Entiere, 4, 1, false},
+    {{"xpm"}, "xpm", nullptr, DecodeParQt, LectureQt::Entiere, 4, 1, false},
+    {{"png"}, "png", EntetePngSaine, DecodePngAffichee, LectureQt::ReduiteSiOpaque, 8, 1, false},
+    {{"pbm"}, "pbm", nullptr, DecodePbmAffichee, LectureQt::Entiere, 4, 1, false},
+    {{"pgm"}, "pgm", nullptr, DecodeParQt, LectureQt::Entiere, 4, 1, false},
+    {{"ppm"}, "ppm", nullptr, DecodeParQt, LectureQt::Entiere, 4, 1, false},
+    {{"ico"}, "ico", nullptr, DecodeParQt, LectureQt::Entiere, 4, 1, true},
+    {{"icns"}, "icns", nullptr, DecodeParQt, LectureQt::Entiere, 4, 1, true},
+    {{"cur"}, "cur", nullptr, DecodeParQt, LectureQt::Entiere, 4, 1, true},
+    {{"jpg", "jpeg", "jpe", "jfif"}, "jpeg", EnteteJpegSaine, DecodeJpegAffichee, LectureQt::Reduite, 4, 8, false},
+};
+
+// The kind of a file from its name's extension; null when it is none.
+const SorteImage *SorteDuFichier(const std::string &chemin)
+{
+    const std::string extension = ExtensionMinuscule(chemin);
+    for (const SorteImage &sorte : Sortes) {
+        for (const char *e : sorte.extensions) {
+            if (e && extension == e)
+                return &sorte;
+        }
+    }
+    return nullptr;
+}
+
+// Opens the file and checks its kind, in the order their messages are due.
+const SorteImage &OuvreEtVerifie(QFile &fichier, const std::string &chemin, const SorteImage *sorte)
+{
+    if (!OuvreFichierOrdinaire(fichier, chemin))
+        throw ErreurOuverture(chemin);
+    if (!sorte)
+        throw ErreurFichier("Unknown picture extension");
+    return *sorte;
 }
 
 } // namespace
 
+QSize TailleAffichee(QSize taille)
+{
+    return TailleAffichee(taille, QSize(LargeurImage, HauteurImage));
+}
+
+QSize TailleAffichee(QSize taille, QSize cadre)
+{
+    const std::int64_t l = taille.width();
+    const std::int64_t h = taille.height();
+    const std::int64_t lc = cadre.width();
+    const std::int64_t hc = cadre.height();
+    if (l <= 0 || h <= 0 || (l <= lc && h <= hc))
+        return taille;
+    std::int64_t largeur = lc;
+    std::int64_t hauteur = h * lc / l;
+    if (hauteur > hc) {
+        hauteur = hc;
+        largeur = l * hc / h;
+    }
+    return QSize(int(largeur), int(hauteur));
+}
+
+QSize TailleAppareil(QSize logique, qreal ratio)
+{
+    if (!(ratio > 1))
+        return logique;
+    return QSize(int(logique.width() * ratio), int(logique.height() * ratio));
+}
+
+qreal RatioDessin(QSize decodee, QSize logique, qreal ratio)
+{
+    const QSize dessinee = TailleAffichee(decodee, logique);
+    if (!(ratio > 1) || dessinee.isEmpty())
+        return 1;
+    const qreal propre = std::max(qreal(decodee.width()) / dessinee.width(), qreal(decodee.height()) / dessinee.height());
+    return std::clamp(propre, qreal(1), ratio);
+}
+
+bool IdentiteFichier::operator==(const IdentiteFichier &autre) const
+{
+    return appareil == autre.appareil && numero == autre.numero && taille == autre.taille
+           && modification == autre.modification && changement == autre.changement;
+}
+
+IdentiteFichier VerifieImage(const std::string &chemin)
+{
+    QFile fichier(QString::fromStdString(chemin));
+    OuvreEtVerifie(fichier, chemin, SorteDuFichier(chemin));
+    return IdentiteOuverte(fichier, chemin);
+}
+
+QImage ChargeImageAffichee(const std::string &chemin)
+{
+    IdentiteFichier identite;
+    return ChargeImageAffichee(chemin, identite);
+}
+
+QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite)
+{
+    return ChargeImageAffichee(chemin, identite, QSize(LargeurImage, HauteurImage));
+}
+
+QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite, QSize cadre)
+{
+    QFile fichier(QString::fromStdString(chemin));
+    const SorteImage &sorte = OuvreEtVerifie(fichier, chemin, SorteDuFichier(chemin));
+    identite = IdentiteOuverte(fichier, chemin);
+    return sorte.decode(fichier, sorte, cadre);
+}
+
 void VerifieEnteteImage(const std::string &chemin)
 {
-    // The common kinds with a sound header stop here; anything else goes to
-    // the decoder for its verdict and its own message, in the order a load
-    // gives them.
-    if (EnteteCouranteSaine(chemin, FormatDeLExtension(ExtensionMinuscule(chemin))))
+    // The kinds with a quick look at a sound header stop here; anything else
+    // goes to the decoder for its verdict and its own message, in the order
+    // a load gives them.
+    const SorteImage *sorte = SorteDuFichier(chemin);
+    if (sorte && sorte->enteteSaine && EnteteSaine(chemin, sorte->enteteSaine))
         return;
     QFile fichier(QString::fromStdString(chemin));
-    const QByteArray format = OuvreEtVerifie(fichier, chemin);
+    const QByteArray format(OuvreEtVerifie(fichier, chemin, sorte).format);
     QImageReader lecteur(&fichier, format);
     if (lecteur.canRead()) {
         if (!lecteur.supportsOption(QImageIOHandler::Size) || lecteur.size().isValid())

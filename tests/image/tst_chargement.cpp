@@ -1,6 +1,8 @@
 // Picture loading for the image area: drawn size, the picture kinds, and the
 // messages for files that cannot be shown.
 
+#include <stdexcept>
+
 #include <QBuffer>
 #include <QDataStream>
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QTest>
 
 #include "image/chargement.h"
+#include "storage/listing.h"
 
 #include "outils_image.h"
 
@@ -40,6 +43,7 @@ private slots:
     void tailleAffichee();
     void chaqueSorteDImage_data();
     void chaqueSorteDImage();
+    void sortesDuListing();
     void decodeALaTailleAffichee_data();
     void decodeALaTailleAffichee();
     void grandJpegJamaisEntier();
@@ -131,6 +135,37 @@ void TstChargement::chaqueSorteDImage()
     QCOMPARE(image.size(), QSize(64, 64));
     QVERIFY(ProcheDe(image.pixel(0, 0), coin));
     QVERIFY(ProcheDe(image.pixel(63, 63), reste));
+}
+
+void TstChargement::sortesDuListing()
+{
+    // The loader reads exactly the kinds the listing shows: each extension
+    // of its mask, and none of the other kinds Qt's readers know.
+    QStringList masque;
+    for (const QString &motif : QString::fromLatin1(MasqueImages).split(QLatin1Char(';'))) {
+        QVERIFY2(motif.startsWith(QLatin1String("*.")), qPrintable(motif));
+        masque << motif.mid(2);
+    }
+    QStringList essayees = masque;
+    for (const QByteArray &format : QImageReader::supportedImageFormats())
+        essayees << QString::fromLatin1(format).toLower();
+    essayees << "gif" << "tif" << "tiff" << "webp" << "svg" << "txt";
+    essayees.removeDuplicates();
+
+    QStringList lues;
+    for (const QString &extension : essayees) {
+        const QString chemin = Chemin("sorte." + extension);
+        EcrisOctets(chemin, QByteArray());
+        try {
+            VerifieImage(chemin.toStdString());
+            lues << extension;
+        } catch (const std::runtime_error &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Unknown picture extension"));
+        }
+    }
+    lues.sort();
+    masque.sort();
+    QCOMPARE(lues, masque);
 }
 
 void TstChargement::decodeALaTailleAffichee_data()
