@@ -27,6 +27,7 @@ tests=(
     attr acl  # setfattr, getfattr, setfacl: the storage tests' attributes and ACLs
     dpkg-dev file  # cpack -G DEB, which the README gives after the tests
     chromium poppler-utils  # render the exported page and read the exported PDF
+    python3-gi gir1.2-glib-2.0 gir1.2-gdkpixbuf-2.0  # GLib's file URIs and GdkPixbuf read the thumbnails
 )
 
 installe() {
@@ -56,6 +57,7 @@ case $role in
     ;;
 --bench)
     installe "${programme[@]}" "${tests[@]}" libbenchmark-dev libvips-dev libjpeg-turbo-progs
+    installe libvips-tools  # vipsthumbnail, the thumbnails' reference
     ;;
 --paquet)
     installe "${programme[@]}" "${tests[@]}" xdg-utils libfile-mimeinfo-perl imagemagick lintian
