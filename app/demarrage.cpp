@@ -23,6 +23,7 @@
 #include "image/chargement.h"
 #include "image/icone.h"
 #include "ui/controles.h"
+#include "ui/pane.h"
 #include "ui/tform1.h"
 
 namespace {

@@ -40,6 +40,7 @@
 #include "storage/fichiers.h"
 #include "storage/narration.h"
 #include "image/chargement.h"
+#include "ui/pane.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ bool Decode(const std::string &image, Depart *depart)
     const long long debut = Maintenant();
     try {
         IdentiteFichier identite;
-        if (ChargeImageAffichee(image, identite).isNull())
+        if (ChargeImageAffichee(image, identite, QSize(LargeurImage, HauteurImage)).isNull())
             return false;
     } catch (...) {
         return false;

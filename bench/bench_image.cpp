@@ -28,6 +28,7 @@
 #include "ui/controles.h"
 #include "ui/garde.h"
 #include "ui/memo.h"
+#include "ui/pane.h"
 #include "image/chargement.h"
 #include "ui/tform1.h"
 
@@ -114,7 +115,7 @@ bool Decode(const std::string &maniere, const std::string &chemin)
 {
     if (maniere == "quorvel") {
         try {
-            return DansLaBoite(ChargeImageAffichee(chemin));
+            return DansLaBoite(ChargeImageAffichee(chemin, QSize(LargeurImage, HauteurImage)));
         } catch (const std::exception &) {
             return false;
         }

@@ -43,6 +43,7 @@
 #include "ui/controles.h"
 #include "ui/garde.h"
 #include "ui/memo.h"
+#include "ui/pane.h"
 #include "image/chargement.h"
 #include "ui/presentation.h"
 #include "ui/tform1.h"
@@ -504,7 +505,7 @@ int MesureMemoire(TForm1 &form, const std::string &entrees)
 {
     Prepare(form, entrees);
     // The decoder's libraries are loaded, as after the first picture.
-    ChargeImageAffichee(entrees + "/petite.jpg");
+    ChargeImageAffichee(entrees + "/petite.jpg", QSize(LargeurImage, HauteurImage));
     if (!ResetPicMemoire())
         return 1;
     const long avant = PicMemoireKo();

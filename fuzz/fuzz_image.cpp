@@ -15,6 +15,7 @@
 #include "application.h"
 #include "commun.h"
 #include "image/chargement.h"
+#include "ui/pane.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *donnees, std::size_t t
 
     QImage image;
     try {
-        image = ChargeImageAffichee(chemin);
+        image = ChargeImageAffichee(chemin, QSize(LargeurImage, HauteurImage));
     } catch (const std::runtime_error &e) {
         EXIGE(e.what()[0] != '\0');
         return 0;

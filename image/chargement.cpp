@@ -546,11 +546,6 @@ const SorteImage &OuvreEtVerifie(QFile &fichier, const std::string &chemin, cons
 
 } // namespace
 
-QSize TailleAffichee(QSize taille)
-{
-    return TailleAffichee(taille, QSize(LargeurImage, HauteurImage));
-}
-
 QSize TailleAffichee(QSize taille, QSize cadre)
 {
     const std::int64_t l = taille.width();
@@ -597,15 +592,10 @@ IdentiteFichier VerifieImage(const std::string &chemin)
     return IdentiteOuverte(fichier, chemin);
 }
 
-QImage ChargeImageAffichee(const std::string &chemin)
+QImage ChargeImageAffichee(const std::string &chemin, QSize cadre)
 {
     IdentiteFichier identite;
-    return ChargeImageAffichee(chemin, identite);
-}
-
-QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite)
-{
-    return ChargeImageAffichee(chemin, identite, QSize(LargeurImage, HauteurImage));
+    return ChargeImageAffichee(chemin, identite, cadre);
 }
 
 QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite, QSize cadre)

@@ -1,5 +1,6 @@
 #pragma once
-// Picture loading for the image area.
+// Picture loading at the size of a frame the caller gives (the window's
+// pane, the full-screen show's screen, an export's page).
 
 #include <cstdint>
 #include <string>
@@ -7,13 +8,8 @@
 #include <QImage>
 #include <QSize>
 
-constexpr int LargeurImage = 640;
-constexpr int HauteurImage = 772;
-
-// The size at which a picture of the given size is drawn in the area: never
+// The size at which a picture of the given size is drawn in `cadre`: never
 // enlarged, scaled down with proportions kept, integer arithmetic rounding down.
-QSize TailleAffichee(QSize taille);
-// The same rule for a frame of another size (the full-screen show's).
 QSize TailleAffichee(QSize taille, QSize cadre);
 
 // A frame of `logique` pixels in the device pixels of a screen of that
@@ -27,11 +23,11 @@ QSize TailleAppareil(QSize logique, qreal ratio);
 // denser screen.
 qreal RatioDessin(QSize decodee, QSize logique, qreal ratio);
 
-// Loads the picture chosen by the lower-cased extension, at the size it will
-// be drawn, in 32-bit colour (premultiplied when it has transparency).
-// Throws ErreurFichier "Unable to open file ...", "Unknown picture
-// extension", or the decoder's own message.
-QImage ChargeImageAffichee(const std::string &chemin);
+// Loads the picture chosen by the lower-cased extension, at the size it is
+// drawn in `cadre` (TailleAffichee), in 32-bit colour (premultiplied when it
+// has transparency) and sRGB. Throws ErreurFichier "Unable to open file ...",
+// "Unknown picture extension", or the decoder's own message.
+QImage ChargeImageAffichee(const std::string &chemin, QSize cadre);
 
 // What tells one version of a file from another, as the file system records
 // it: device and file number, size, and the times of the last change to the
@@ -61,7 +57,4 @@ void VerifieEnteteImage(const std::string &chemin);
 // ChargeImageAffichee that also gives the identity of the file it decoded,
 // taken when it opened it: a later VerifieImage that gives the same identity
 // finds the same file.
-QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite);
-// The same, decoded to fit `cadre` instead of the image area: the full-screen
-// show decodes at the screen's size.
 QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite, QSize cadre);

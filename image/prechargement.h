@@ -22,6 +22,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QSize>
 #include <QThreadPool>
 
 #include "image/chargement.h"
@@ -41,8 +42,8 @@ class Prechargement : public QObject
 {
     Q_OBJECT
 public:
-    // Pictures are decoded to fit `cadre`: the image area unless told.
-    explicit Prechargement(QObject *parent = nullptr, QSize cadre = QSize(LargeurImage, HauteurImage));
+    // Pictures are decoded to fit `cadre`, the frame of whoever shows them.
+    Prechargement(QObject *parent, QSize cadre);
     // Decodes not yet begun are dropped; the one under way is waited for.
     ~Prechargement() override;
 

@@ -41,6 +41,7 @@
 #include "ui/controles.h"
 #include "ui/garde.h"
 #include "ui/memo.h"
+#include "ui/pane.h"
 #include "image/chargement.h"
 #include "image/png.h"
 #include "image/prechargement.h"

@@ -38,11 +38,7 @@ QByteArray LisOctets(const QString &chemin)
 QString MessageDeChargement(const QString &chemin, QSize cadre)
 {
     try {
-        IdentiteFichier identite;
-        if (cadre.isValid())
-            ChargeImageAffichee(chemin.toStdString(), identite, cadre);
-        else
-            ChargeImageAffichee(chemin.toStdString());
+        ChargeImageAffichee(chemin.toStdString(), cadre);
     } catch (const std::runtime_error &e) {
         return QString::fromUtf8(e.what());
     }

@@ -17,6 +17,11 @@
 
 class Prechargement;
 
+// The frame these tests decode for unless they give another: the size of
+// the window's picture pane, so that drawn sizes read as on the screen. The
+// picture layer itself takes every frame from its caller.
+inline const QSize ZoneImage(640, 772);
+
 // A 2 x 1 binary PPM written byte by byte, as another program would.
 extern const QByteArray ImagePpm;
 
@@ -30,8 +35,8 @@ void EcrisNomOctets(const std::string &chemin, const QByteArray &octets);
 QByteArray LisOctets(const QString &chemin);
 
 // The message of the error that loading a picture for display raises, or ""
-// when it loads; decoded to fit `cadre` when it is given (the show's).
-QString MessageDeChargement(const QString &chemin, QSize cadre = QSize());
+// when it loads; decoded to fit `cadre` (the show's, when it is given).
+QString MessageDeChargement(const QString &chemin, QSize cadre = ZoneImage);
 
 // A picture of one colour, in the format its extension names.
 void EcrisImage(const QString &chemin, QColor couleur, QSize taille = QSize(40, 30));

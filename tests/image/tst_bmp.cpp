@@ -91,7 +91,7 @@ void TstBmp::commeImageMagick()
 {
     QFETCH(QString, nom);
     QFETCH(QString, reference);
-    const QImage image = ChargeImageAffichee(Fixture(nom).toStdString());
+    const QImage image = ChargeImageAffichee(Fixture(nom).toStdString(), ZoneImage);
     const QImage attendue(Fixture(reference));
     QVERIFY(!attendue.isNull());
     QCOMPARE(image.size(), attendue.size());

@@ -77,23 +77,30 @@ void TstChargement::cleanup()
 void TstChargement::tailleAffichee_data()
 {
     QTest::addColumn<QSize>("image");
+    QTest::addColumn<QSize>("cadre");
     QTest::addColumn<QSize>("attendue");
-    QTest::newRow("wide, halved") << QSize(1280, 960) << QSize(640, 480);
-    QTest::newRow("tall, height bound") << QSize(800, 2000) << QSize(308, 772);
-    QTest::newRow("fits, never enlarged") << QSize(320, 240) << QSize(320, 240);
-    QTest::newRow("exactly the pane") << QSize(640, 772) << QSize(640, 772);
-    QTest::newRow("one pixel too wide") << QSize(641, 100) << QSize(640, 99);
-    QTest::newRow("narrow but too tall") << QSize(100, 1000) << QSize(77, 772);
+    const QSize pane = ZoneImage;
+    QTest::newRow("wide, halved") << QSize(1280, 960) << pane << QSize(640, 480);
+    QTest::newRow("tall, height bound") << QSize(800, 2000) << pane << QSize(308, 772);
+    QTest::newRow("fits, never enlarged") << QSize(320, 240) << pane << QSize(320, 240);
+    QTest::newRow("exactly the pane") << QSize(640, 772) << pane << QSize(640, 772);
+    QTest::newRow("one pixel too wide") << QSize(641, 100) << pane << QSize(640, 99);
+    QTest::newRow("narrow but too tall") << QSize(100, 1000) << pane << QSize(77, 772);
     // QSize::scaled rounds this one to 640 x 427.
-    QTest::newRow("rounds down") << QSize(6000, 4000) << QSize(640, 426);
-    QTest::newRow("no overflow") << QSize(2000000000, 2000000000) << QSize(640, 640);
+    QTest::newRow("rounds down") << QSize(6000, 4000) << pane << QSize(640, 426);
+    QTest::newRow("no overflow") << QSize(2000000000, 2000000000) << pane << QSize(640, 640);
+    // A wide frame (a screen's) binds the other side first.
+    QTest::newRow("screen, height bound") << QSize(4000, 3000) << QSize(1920, 1080) << QSize(1440, 1080);
+    QTest::newRow("screen, width bound") << QSize(4000, 1000) << QSize(1920, 1080) << QSize(1920, 480);
+    QTest::newRow("screen, fits") << QSize(1280, 960) << QSize(1920, 1080) << QSize(1280, 960);
 }
 
 void TstChargement::tailleAffichee()
 {
     QFETCH(QSize, image);
+    QFETCH(QSize, cadre);
     QFETCH(QSize, attendue);
-    QCOMPARE(TailleAffichee(image), attendue);
+    QCOMPARE(TailleAffichee(image, cadre), attendue);
 }
 
 void TstChargement::chaqueSorteDImage_data()
@@ -131,7 +138,7 @@ void TstChargement::chaqueSorteDImage()
     const QColor reste = couleurs ? QColor(Qt::blue) : QColor(Qt::white);
     QVERIFY2(ecrivain.write(Mire(QSize(64, 64), coin, reste)), qPrintable(ecrivain.errorString()));
 
-    const QImage image = ChargeImageAffichee(chemin.toStdString());
+    const QImage image = ChargeImageAffichee(chemin.toStdString(), ZoneImage);
     QCOMPARE(image.size(), QSize(64, 64));
     QVERIFY(ProcheDe(image.pixel(0, 0), coin));
     QVERIFY(ProcheDe(image.pixel(63, 63), reste));
@@ -185,7 +192,7 @@ void TstChargement::decodeALaTailleAffichee()
     QFETCH(QSize, taille);
     QFETCH(QSize, attendue);
     QVERIFY(Mire(taille).save(Chemin(nom)));
-    const QImage image = ChargeImageAffichee(Chemin(nom).toStdString());
+    const QImage image = ChargeImageAffichee(Chemin(nom).toStdString(), ZoneImage);
     QCOMPARE(image.size(), attendue);
     QVERIFY(ProcheDe(image.pixel(0, 0), Qt::red));
     QVERIFY(ProcheDe(image.pixel(attendue.width() - 1, attendue.height() - 1), Qt::blue));
@@ -197,7 +204,7 @@ void TstChargement::grandJpegJamaisEntier()
     // each side. A limit of 8 MB lets only the reduced decode through.
     QVERIFY(Mire(QSize(6000, 4000)).save(Chemin("grand.jpg"), "jpeg", 80));
     QImageReader::setAllocationLimit(8);
-    const QImage image = ChargeImageAffichee(Chemin("grand.jpg").toStdString());
+    const QImage image = ChargeImageAffichee(Chemin("grand.jpg").toStdString(), ZoneImage);
     QCOMPARE(image.size(), QSize(640, 426));
     QVERIFY(ProcheDe(image.pixel(0, 0), Qt::red));
     QVERIFY(ProcheDe(image.pixel(639, 425), Qt::blue));
@@ -323,8 +330,8 @@ void TstChargement::finDeJpeg()
 
     QCOMPARE(MessageDeChargement(Chemin("essai.jpg")), message);
     if (message.isEmpty())
-        QVERIFY(ChargeImageAffichee(Chemin("essai.jpg").toStdString())
-                == ChargeImageAffichee(Chemin("entier.jpg").toStdString()));
+        QVERIFY(ChargeImageAffichee(Chemin("essai.jpg").toStdString(), ZoneImage)
+                == ChargeImageAffichee(Chemin("entier.jpg").toStdString(), ZoneImage));
 }
 
 void TstChargement::formatImpose()
@@ -371,7 +378,7 @@ void TstChargement::plusGrandeIcone()
     ico += grande;
     EcrisOctets(Chemin("double.ico"), ico);
 
-    QCOMPARE(ChargeImageAffichee(Chemin("double.ico").toStdString()).size(), QSize(48, 48));
+    QCOMPARE(ChargeImageAffichee(Chemin("double.ico").toStdString(), ZoneImage).size(), QSize(48, 48));
 }
 
 void TstChargement::photoTournee()
@@ -384,7 +391,7 @@ void TstChargement::photoTournee()
     ecrivain.setTransformation(QImageIOHandler::TransformationRotate90);
     QVERIFY(ecrivain.write(Mire(QSize(1280, 960))));
 
-    const QImage image = ChargeImageAffichee(Chemin("tournee.jpg").toStdString());
+    const QImage image = ChargeImageAffichee(Chemin("tournee.jpg").toStdString(), ZoneImage);
     QCOMPARE(image.size(), QSize(579, 772));
     QVERIFY(ProcheDe(image.pixel(578, 0), Qt::red));
     QVERIFY(ProcheDe(image.pixel(0, 771), Qt::blue));

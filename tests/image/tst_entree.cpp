@@ -167,7 +167,7 @@ void TstEntree::nomsDAutreCasse()
     QCOMPARE(e.voisinage.precedent, CheminImage(racine, "IMG_0001.jpg"));
     QCOMPARE(e.voisinage.suivant, CheminImage(racine, "IMG_0003.Jpg"));
     QCOMPARE(e.voisinage.apresSuivant, CheminImage(racine, "IMG_0004.JPG"));
-    QVERIFY(!ChargeImageAffichee(e.chemin).isNull());
+    QVERIFY(!ChargeImageAffichee(e.chemin, ZoneImage).isNull());
     QVERIFY(!DecritEntree(narration, racine, 4).existe);
 }
 
@@ -259,7 +259,7 @@ void TstEntree::formatEtDessin()
 // neighbours, nothing else; the way the user goes is decoded first.
 void TstEntree::auRythmeDUnePersonne()
 {
-    Prechargement pre;
+    Prechargement pre(nullptr, ZoneImage);
     QStringList decodes;  // in the order the worker began them
     std::mutex verrou;
     pre.DefinisDebutDeDecodage([&](const std::string &chemin) {
@@ -297,7 +297,7 @@ void TstEntree::auRythmeDUnePersonne()
 // while the step decodes its own entry, unless it has the next one waiting.
 void TstEntree::plusVitequeLeDecodage()
 {
-    Prechargement pre;
+    Prechargement pre(nullptr, ZoneImage);
     Pas(pre, 1);
     QVERIFY(pre.AttendsInactif(60000));
     Leurre leurre(pre, Chemin("leurre.jpg"));
@@ -355,7 +355,7 @@ void TstEntree::illisibleEnAvance()
         pre.PrechargeVoisins();
     };
 
-    Prechargement pre;
+    Prechargement pre(nullptr, ZoneImage);
     pas(pre, 1);
     QVERIFY(pre.AttendsInactif(60000));
     {
@@ -399,15 +399,15 @@ void TstEntree::imageDuDemarrage()
     ImageAvance avance;
     avance.chemin = Chemin(pour.isEmpty() ? QStringLiteral("1.jpg") : pour);
     if (!pour.isEmpty())
-        avance.image = ChargeImageAffichee(avance.chemin, avance.identite);
+        avance.image = ChargeImageAffichee(avance.chemin, avance.identite, ZoneImage);
     const qint64 cle = avance.image.cacheKey();
     promesse.set_value(avance);
 
-    Prechargement pre;
+    Prechargement pre(nullptr, ZoneImage);
     pre.DonneImageAvance(promesse.get_future());
     const QImage vue = Pas(pre, 1);
     QCOMPARE(vue.cacheKey() == cle, servie);
-    QVERIFY(vue == ChargeImageAffichee(Chemin("1.jpg")));
+    QVERIFY(vue == ChargeImageAffichee(Chemin("1.jpg"), ZoneImage));
     QVERIFY(pre.AttendsInactif(60000));
     QCOMPARE(Prets(pre), (QStringList{"1.jpg", "2.jpg"}));
 }

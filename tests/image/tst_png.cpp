@@ -161,7 +161,7 @@ void TstPng::commeLeDecodageEntier()
     QImageReader lecteur(chemin);
     const QImage entiere = lecteur.read();
     QVERIFY2(!entiere.isNull(), qPrintable(lecteur.errorString()));
-    const QSize affichee = TailleAffichee(entiere.size());
+    const QSize affichee = TailleAffichee(entiere.size(), ZoneImage);
     QVERIFY(affichee.width() < entiere.width());
     const QImage reference =
             entiere.convertToFormat(entiere.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied

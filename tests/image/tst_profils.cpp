@@ -12,6 +12,8 @@
 #include "image/chargement.h"
 #include "image/couleurs.h"
 
+#include "outils_image.h"
+
 namespace {
 
 QString Fixture(const QString &nom)
@@ -73,7 +75,7 @@ void TstProfils::enSrgb_data()
     QTest::newRow("progressive jpeg at an eighth, display p3")
             << "jpeg-display-p3-progressif.jpg" << "jpeg-display-p3-progressif-srgb.png" << mire;
     QTest::newRow("progressive jpeg in the pane, display p3")
-            << "jpeg-display-p3-progressif.jpg" << "" << QSize(LargeurImage, HauteurImage);
+            << "jpeg-display-p3-progressif.jpg" << "" << ZoneImage;
 }
 
 void TstProfils::enSrgb()

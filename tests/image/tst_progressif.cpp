@@ -29,7 +29,7 @@ namespace {
 // Frames of the image area and of a large screen: 5120 x 320 is drawn at
 // exactly an eighth of each side in the first, at more than that in the
 // second, where every scan is decoded.
-const QSize Zone(LargeurImage, HauteurImage);
+const QSize Zone = ZoneImage;
 const QSize Ecran(2560, 1600);
 
 QString Fixture(const QString &nom)
@@ -347,8 +347,8 @@ void TstProgressif::fichierIntactSansSuite()
     QCOMPARE(MessageDeChargement(chemin), QString());
     const QByteArray reduit = OctetsReduits(chemin);
     QVERIFY(reduit.endsWith("\xFF\xD9"));
-    QCOMPARE(ChargeImageAffichee(chemin.toStdString()),
-             ChargeImageAffichee(Fixture("convert-420.jpg").toStdString()));
+    QCOMPARE(ChargeImageAffichee(chemin.toStdString(), Zone),
+             ChargeImageAffichee(Fixture("convert-420.jpg").toStdString(), Zone));
 }
 
 void TstProgressif::donneesEpuisees_data()

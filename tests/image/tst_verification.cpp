@@ -12,6 +12,8 @@
 #include "image/chargement.h"
 #include "image/verification.h"
 
+#include "outils_image.h"
+
 class TstVerification : public QObject
 {
     Q_OBJECT
@@ -91,7 +93,7 @@ void TstVerification::rapport()
     QCOMPARE(TexteRapport(rapport).split(QLatin1Char('\n')), attendu);
     // The message a load of that picture shows.
     try {
-        ChargeImageAffichee(dossier.filePath("casse.jpg").toStdString());
+        ChargeImageAffichee(dossier.filePath("casse.jpg").toStdString(), ZoneImage);
         QFAIL("the picture loaded");
     } catch (const std::exception &e) {
         QCOMPARE(rapport.remarques.at(5).detail, std::string(e.what()));

@@ -18,6 +18,7 @@
 
 #include "image/chargement.h"
 #include "ui/controles.h"
+#include "ui/pane.h"
 
 #include "principal.h"
 
@@ -176,7 +177,7 @@ void TstCouleurs::chaqueDisposition()
             }
         }
     }
-    const QSize affichee = TailleAffichee(entiere.size());
+    const QSize affichee = TailleAffichee(entiere.size(), QSize(LargeurImage, HauteurImage));
     QVERIFY2(affichee != entiere.size(), "the picture must be larger than the area");
     const QImage reference =
             entiere.convertToFormat(entiere.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
@@ -188,7 +189,7 @@ void TstCouleurs::chaqueDisposition()
     QPalette palette = pane.palette();
     palette.setColor(QPalette::Window, Fond);
     pane.setPalette(palette);
-    pane.SetPicture(ChargeImageAffichee(chemin.toStdString()));
+    pane.SetPicture(ChargeImageAffichee(chemin.toStdString(), QSize(LargeurImage, HauteurImage)));
     QCOMPARE(pane.Picture().size(), affichee);
     const QImage dessin = pane.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(dessin.size(), QSize(LargeurImage, HauteurImage));

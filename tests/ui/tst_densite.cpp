@@ -10,6 +10,7 @@
 
 #include "image/chargement.h"
 #include "ui/controles.h"
+#include "ui/pane.h"
 #include "ui/tform1.h"
 
 #include "fenetre_test.h"
@@ -57,7 +58,7 @@ void TstDensite::aLaDensiteDeLEcran()
     const QImage &image = fenetre->Image1->Picture();
     QCOMPARE(image.size(), reference.size());
     // The logical size of ratio 1.
-    const QSize logique = TailleAffichee(taille);
+    const QSize logique = TailleAffichee(taille, QSize(LargeurImage, HauteurImage));
     const QSizeF dessinee = image.deviceIndependentSize();
     QVERIFY2(std::abs(dessinee.width() - logique.width()) <= 1 && std::abs(dessinee.height() - logique.height()) <= 1,
              qPrintable(QString("drawn at %1 x %2").arg(dessinee.width()).arg(dessinee.height())));

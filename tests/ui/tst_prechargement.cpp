@@ -149,7 +149,7 @@ void TestPrechargement::memesPixels()
         QCOMPARE(erreurs, QStringList());
         QCOMPARE(fenetre->LabelGauche->text(), nom);
         QVERIFY2(fenetre->Image1->Picture()
-                         == ChargeImageAffichee(Chemin(nom).toStdString()),
+                         == ChargeImageAffichee(Chemin(nom).toStdString(), QSize(LargeurImage, HauteurImage)),
                  qPrintable(nom));
     }
 }
@@ -182,7 +182,7 @@ void TestPrechargement::fichierChange()
     EcrisPhoto(b, Qt::green, QSize(800, 600));
     Prepare("a.bmp\r\nb.bmp\r\n");
     LECTURES(lectures);
-    const QImage ancienne = ChargeImageAffichee(b.toStdString());
+    const QImage ancienne = ChargeImageAffichee(b.toStdString(), QSize(LargeurImage, HauteurImage));
     lectures->Marque();
     Clique("ButtonDebut");
     QTRY_VERIFY(lectures->Ferme("b.bmp"));
@@ -257,7 +257,7 @@ void TestPrechargement::fichierChange()
         // Decoded again, not taken from the background.
         QVERIFY(lectures->Lus().contains("b.bmp"));
         const QImage vue = fenetre->Image1->Picture();
-        QVERIFY(vue == ChargeImageAffichee(b.toStdString()));
+        QVERIFY(vue == ChargeImageAffichee(b.toStdString(), QSize(LargeurImage, HauteurImage)));
         QVERIFY(vue != ancienne);
         break;
     }
@@ -322,7 +322,7 @@ void TestPrechargement::voisinIllisible()
         QCOMPARE(fenetre->LabelGauche->text(), QString("a.png"));
         QCOMPARE(fenetre->MemoNarraComment->toPlainText(), QString("commentaire de a"));
         QVERIFY(fenetre->Image1->Picture()
-                        == ChargeImageAffichee(Chemin("a.png").toStdString()));
+                        == ChargeImageAffichee(Chemin("a.png").toStdString(), QSize(LargeurImage, HauteurImage)));
         // Once more, from the first entry.
         lectures->Marque();
         Clique("ButtonDebut");
@@ -384,7 +384,7 @@ void TestPrechargement::listeChangee()
     // serves. Otherwise decoded again, to the same picture.
     QCOMPARE(lectures->Lus().contains("b.jpg"), !gardee);
     QVERIFY(fenetre->Image1->Picture()
-                    == ChargeImageAffichee(Chemin("b.jpg").toStdString()));
+                    == ChargeImageAffichee(Chemin("b.jpg").toStdString(), QSize(LargeurImage, HauteurImage)));
 }
 
 void TestPrechargement::auPlusTrois()
@@ -431,7 +431,7 @@ void TestPrechargement::auPlusTrois()
         arriere.removeAll(nom);
         QCOMPARE(arriere, p.voisins);
         QVERIFY(fenetre->Image1->Picture()
-                        == ChargeImageAffichee(Chemin(nom).toStdString()));
+                        == ChargeImageAffichee(Chemin(nom).toStdString(), QSize(LargeurImage, HauteurImage)));
     }
     QCOMPARE(erreurs, QStringList());
 }
@@ -466,7 +466,7 @@ void TestPrechargement::pasPresses()
         QCOMPARE(fenetre->LabelGauche->text(), nom);
         QCOMPARE(lectures->Lus(), prets.contains(nom) ? QStringList() : QStringList{nom});
         QVERIFY2(fenetre->Image1->Picture()
-                         == ChargeImageAffichee(Chemin(nom).toStdString()),
+                         == ChargeImageAffichee(Chemin(nom).toStdString(), QSize(LargeurImage, HauteurImage)),
                  qPrintable(nom));
         prets = p.prets;
     }
@@ -486,7 +486,7 @@ void TestPrechargement::pasPresses()
     QCOMPARE(NarrationPos, 1);
     QCOMPARE(lectures->Lus(), QStringList());
     QVERIFY(fenetre->Image1->Picture()
-                    == ChargeImageAffichee(Chemin("1.jpg").toStdString()));
+                    == ChargeImageAffichee(Chemin("1.jpg").toStdString(), QSize(LargeurImage, HauteurImage)));
     QCOMPARE(erreurs, QStringList());
 }
 
