@@ -1,5 +1,6 @@
 // Narration text: entries, appending and the file, against the plain
-// statement of the rule (cut at every CR LF, a final empty piece dropped).
+// statement of the rule (cut at every CR LF, lone CR and lone LF, a final
+// empty piece dropped).
 
 #include <cstddef>
 #include <cstdint>
@@ -11,17 +12,26 @@
 
 namespace {
 
-std::vector<std::string> Entrees(const std::string &texte)
+// The pieces between line ends, the last one kept even when empty.
+std::vector<std::string> Pieces(const std::string &texte)
 {
     std::vector<std::string> pieces(1);
     for (std::size_t i = 0; i < texte.size(); ++i) {
         if (texte.compare(i, 2, "\r\n") == 0) {
             pieces.emplace_back();
             ++i;
+        } else if (texte[i] == '\r' || texte[i] == '\n') {
+            pieces.emplace_back();
         } else {
             pieces.back() += texte[i];
         }
     }
+    return pieces;
+}
+
+std::vector<std::string> Entrees(const std::string &texte)
+{
+    std::vector<std::string> pieces = Pieces(texte);
     if (pieces.back().empty())
         pieces.pop_back();
     return pieces;
@@ -51,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *donnees, std::size_t t
     EXIGE(ajoute.compare(0, texte.size(), texte) == 0);
     EXIGE(ajoute.size() >= 2 && ajoute.compare(ajoute.size() - 2, 2, "\r\n") == 0);
     std::vector<std::string> attendues = entrees;
-    const std::vector<std::string> nouvelles = Entrees(noms + "\r\n");
+    const std::vector<std::string> nouvelles = Pieces(noms);
     attendues.insert(attendues.end(), nouvelles.begin(), nouvelles.end());
     EXIGE(Entrees(ajoute) == attendues);
     EXIGE(NombreEntrees(ajoute) == int(attendues.size()));

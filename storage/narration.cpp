@@ -10,21 +10,38 @@ namespace {
 
 const std::string FinLigne = "\r\n";
 
+// Where the entry starting at `debut` ends, and where the next one starts:
+// an entry ends at CR LF, at a lone CR or at a lone LF, as the list editor
+// cuts its lines; `fin` is npos for an entry the text ends inside.
+struct Bornes
+{
+    std::string::size_type fin;
+    std::string::size_type suivante;
+};
+
+Bornes BornesEntree(const std::string &texte, std::string::size_type debut)
+{
+    const std::string::size_type fin = texte.find_first_of("\r\n", debut);
+    if (fin == std::string::npos)
+        return {fin, fin};
+    const bool crlf = texte[fin] == '\r' && fin + 1 < texte.size() && texte[fin + 1] == '\n';
+    return {fin, fin + (crlf ? 2 : 1)};
+}
+
 bool FinitParFinLigne(const std::string &texte)
 {
-    return texte.size() >= 2 && texte.compare(texte.size() - 2, 2, FinLigne) == 0;
+    return !texte.empty() && (texte.back() == '\r' || texte.back() == '\n');
 }
 
 } // namespace
 
 int NombreEntrees(const std::string &texte)
 {
-    if (texte.empty())
-        return 0;
+    // Entry k exists exactly when it starts before the end of the text.
     int k = 0;
-    for (auto pos = texte.find(FinLigne); pos != std::string::npos; pos = texte.find(FinLigne, pos + 2))
+    for (std::string::size_type debut = 0; debut < texte.size(); debut = BornesEntree(texte, debut).suivante)
         ++k;
-    return FinitParFinLigne(texte) ? k : k + 1;
+    return k;
 }
 
 std::string EntreeNarration(const std::string &texte, int p)
@@ -36,23 +53,22 @@ EntreesAutour TrouveEntreesAutour(const std::string &texte, int p)
 {
     // The viewer asks at every step, and a narration may hold a hundred
     // thousand entries: the walk stops at p + 1. Entry k exists exactly when
-    // it starts before the end of the text, so a final CR LF starts none.
+    // it starts before the end of the text, so a final line end starts none.
     // Positions are widened so that p - 1 and p + 1 never overflow.
     const std::int64_t position = p;
     EntreesAutour entrees;
     std::string::size_type debut = 0;
     for (std::int64_t k = 1; k <= position + 1 && debut < texte.size(); ++k) {
-        const std::string::size_type fin = texte.find(FinLigne, debut);
-        const std::string::size_type longueur = fin == std::string::npos ? fin : fin - debut;
+        const Bornes bornes = BornesEntree(texte, debut);
+        const std::string::size_type longueur =
+            bornes.fin == std::string::npos ? std::string::npos : bornes.fin - debut;
         if (k == position - 1)
             entrees.precedente = texte.substr(debut, longueur);
         else if (k == position)
             entrees.courante = texte.substr(debut, longueur);
         else if (k == position + 1)
             entrees.suivante = texte.substr(debut, longueur);
-        if (fin == std::string::npos)
-            break;
-        debut = fin + FinLigne.size();
+        debut = bornes.suivante;
     }
     return entrees;
 }
@@ -60,14 +76,8 @@ EntreesAutour TrouveEntreesAutour(const std::string &texte, int p)
 IndexNarration::IndexNarration(std::string leTexte) : texte(std::move(leTexte))
 {
     // Entry k exists exactly when it starts before the end of the text.
-    std::string::size_type debut = 0;
-    while (debut < texte.size()) {
+    for (std::string::size_type debut = 0; debut < texte.size(); debut = BornesEntree(texte, debut).suivante)
         debuts.push_back(debut);
-        const std::string::size_type fin = texte.find(FinLigne, debut);
-        if (fin == std::string::npos)
-            break;
-        debut = fin + FinLigne.size();
-    }
 }
 
 std::string IndexNarration::Entree(int p) const
@@ -75,7 +85,7 @@ std::string IndexNarration::Entree(int p) const
     if (p < 1 || p > Nombre())
         return std::string();
     const std::size_t debut = debuts[static_cast<std::size_t>(p - 1)];
-    const std::string::size_type fin = texte.find(FinLigne, debut);
+    const std::string::size_type fin = BornesEntree(texte, debut).fin;
     return texte.substr(debut, fin == std::string::npos ? fin : fin - debut);
 }
 
@@ -97,9 +107,17 @@ std::string AjouteEntrees(const std::string &texte, const std::string &noms)
     std::string nouveau = texte;
     if (!texte.empty() && !FinitParFinLigne(texte))
         nouveau += FinLigne;
-    nouveau += noms;
-    nouveau += FinLigne;
-    return nouveau;
+    // Each name on a line of its own ended by CR LF, whatever line end
+    // separated it from the next: the text's lines keep theirs.
+    std::string::size_type debut = 0;
+    for (;;) {
+        const Bornes bornes = BornesEntree(noms, debut);
+        nouveau.append(noms, debut, bornes.fin == std::string::npos ? std::string::npos : bornes.fin - debut);
+        nouveau += FinLigne;
+        if (bornes.fin == std::string::npos)
+            return nouveau;
+        debut = bornes.suivante;
+    }
 }
 
 void EcrisNarration(const std::string &texte, const std::string &chemin)

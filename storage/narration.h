@@ -1,6 +1,9 @@
 #pragma once
-// Narration text: UTF-8 bytes, entries separated by CR LF; a final CR LF
-// starts no entry. Nothing is trimmed, validated or de-duplicated.
+// Narration text: UTF-8 bytes, one entry a line, as the list editor shows
+// them. A line ends at CR LF, at a lone LF (a list written on Linux or macOS)
+// or at a lone CR; a final line end starts no entry. The bytes are kept as
+// they are, line ends included. Nothing is trimmed, validated or
+// de-duplicated.
 
 #include <cstddef>
 #include <string>
@@ -39,8 +42,9 @@ private:
     std::vector<std::size_t> debuts;
 };
 
-// Appends the names (one, several separated by CR LF, or empty for one empty
-// entry) on a new line after every existing entry; the result ends with CR LF.
+// Appends the names (one, several separated by line ends, or empty for one
+// empty entry) on new lines after every existing entry, each ended by CR LF;
+// the text's own bytes are kept, a last line without an end given CR LF.
 std::string AjouteEntrees(const std::string &texte, const std::string &noms);
 
 // Writes the text byte for byte, replacing the file atomically.

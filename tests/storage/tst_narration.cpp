@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include "storage/encodage.h"
 #include "storage/erreurs.h"
 
 #include "outils.h"
@@ -28,11 +29,23 @@ TEST(Narration, Entries)
         {"empty line inside", "a\r\n\r\nb\r\n", {"a", "", "b"}},
         {"blanks kept, duplicates kept", " a.jpg \r\n a.jpg \r\n", {" a.jpg ", " a.jpg "}},
         {"BOM belongs to the first entry", "\xEF\xBB\xBF" "a.jpg\r\nb", {"\xEF\xBB\xBF" "a.jpg", "b"}},
-        {"lone CR and LF end nothing", "a\rb\nc\r\n", {"a\rb\nc"}},
-        {"CR CR LF", "a\r\r\nb", {"a\r", "b"}},
-        {"LF CR LF", "a\n\r\nb", {"a\n", "b"}},
-        {"lone CR at the end", "a\r", {"a\r"}},
         {"two lone breaks", "\r\n\r\n", {"", ""}},
+        // Lists written on Linux or macOS (ls *.jpg > n.narration), and on
+        // old Macs: the list editor shows one line each, so do the entries.
+        {"LF alone", "a.jpg\nb.jpg\nc.jpg\nd.jpg\ne.jpg\nf.jpg\n",
+         {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"}},
+        {"LF alone, no final one", "a.jpg\nb.jpg", {"a.jpg", "b.jpg"}},
+        {"CR alone", "a.jpg\rb.jpg\r", {"a.jpg", "b.jpg"}},
+        {"CR alone, no final one", "a.jpg\rb.jpg", {"a.jpg", "b.jpg"}},
+        {"mixed", "a\rb\nc\r\nd", {"a", "b", "c", "d"}},
+        {"empty lines between LFs", "a\n\nb\n\n", {"a", "", "b", ""}},
+        {"a single LF", "\n", {""}},
+        {"a single CR", "\r", {""}},
+        {"LF then CR: two line ends", "\n\r", {"", ""}},
+        {"CR then CR LF: an empty line", "a\r\r\nb", {"a", "", "b"}},
+        {"LF then CR LF: an empty line", "a\n\r\nb", {"a", "", "b"}},
+        {"CR LF then LF: an empty line", "a\r\n\nb", {"a", "", "b"}},
+        {"lone CR at the end", "a\r", {"a"}},
     };
     constexpr int PlusGrande = 2147483647;
     constexpr int PlusPetite = -2147483647 - 1;
@@ -82,7 +95,13 @@ TEST(Narration, AjouteEntrees)
         {"a.jpg\r\n", "", "a.jpg\r\n\r\n"},
         {"", "", "\r\n"},
         {"a.jpg\r\n", "a.jpg", "a.jpg\r\na.jpg\r\n"},
-        {"a.jpg\r", "b", "a.jpg\r\r\nb\r\n"},  // a lone CR is no line break
+        // The text's own line ends stay; the new lines end with CR LF.
+        {"a.jpg\r", "b", "a.jpg\rb\r\n"},
+        {"a.jpg\n", "b", "a.jpg\nb\r\n"},
+        {"a.jpg\nb.jpg", "c", "a.jpg\nb.jpg\r\nc\r\n"},
+        {"a.jpg\r", "", "a.jpg\r\r\n"},
+        {"", "a\nb\rc", "a\r\nb\r\nc\r\n"},
+        {"a\r", "\nb", "a\r\r\nb\r\n"},  // the CR and the name's LF stay two line ends
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.texte + "|" + c.noms);
@@ -90,6 +109,37 @@ TEST(Narration, AjouteEntrees)
     }
     EXPECT_EQ(NombreEntrees(AjouteEntrees("", "")), 1);
     EXPECT_EQ(NombreEntrees(AjouteEntrees("a.jpg\r\n", "")), 2);
+    EXPECT_EQ(NombreEntrees(AjouteEntrees("a.jpg\r", "")), 2);
+    EXPECT_EQ(NombreEntrees(AjouteEntrees("a\r", "\nb")), 3);
+}
+
+// The entries are the lines the list editor shows for the same bytes, whatever
+// ends them.
+TEST(Narration, EntriesAreTheEditorsLines)
+{
+    const std::string textes[] = {
+        "a.jpg\nb.jpg\nc.jpg\n", "a.jpg\r\nb.jpg", "a\rb\nc\r\nd\n\n\re", "a\r\r\n\n", "\n", "\r\n\r", "",
+    };
+    for (const std::string &texte : textes) {
+        SCOPED_TRACE(texte);
+        std::vector<std::u16string> lignes(1);
+        for (const char16_t c : TexteEditeur(texte, Decoupage::ParLigne)) {
+            if (c == u'\u2029')
+                lignes.emplace_back();
+            else
+                lignes.back() += c;
+        }
+        // A final line end shows an empty last line in the editor and starts
+        // no entry.
+        if (texte.empty() || texte.back() == '\r' || texte.back() == '\n')
+            lignes.pop_back();
+        const IndexNarration index(texte);
+        ASSERT_EQ(index.Nombre(), int(lignes.size()));
+        for (int p = 1; p <= index.Nombre(); ++p) {
+            const std::string entree = index.Entree(p);
+            EXPECT_EQ(std::u16string(entree.begin(), entree.end()), lignes[std::size_t(p - 1)]) << p;
+        }
+    }
 }
 
 // The delimiters of this platform; the Windows ones are checked in
