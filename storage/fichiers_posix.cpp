@@ -269,16 +269,21 @@ bool CopieAttributs(const std::string &, int)
 // owner, group, extended attributes and ACLs, permissions. False when the new
 // file would not be the same in each (a group this user is not in, an
 // attribute only the system may set), or when its permissions would end up
-// wider than the old ones.
+// wider than the old ones. Each step leaves what is already right as it is,
+// so that a second call after the write only gives back what the write took.
 bool CopieMetadonnees(const std::string &ancien, const struct stat &etat, int fd)
 {
-    if (fchown(fd, etat.st_uid, etat.st_gid) != 0 || !CopieAttributs(ancien, fd))
+    struct stat nouveau;
+    if (fstat(fd, &nouveau) != 0)
+        return false;
+    if ((nouveau.st_uid != etat.st_uid || nouveau.st_gid != etat.st_gid) && fchown(fd, etat.st_uid, etat.st_gid) != 0)
+        return false;
+    if (!CopieAttributs(ancien, fd))
         return false;
     // After the ACL: with one, the group bits are its mask, which this sets
     // back to the old one.
     if (fchmod(fd, etat.st_mode & 07777) != 0)
         return false;
-    struct stat nouveau;
     return fstat(fd, &nouveau) == 0 && (nouveau.st_mode & 07777 & ~(etat.st_mode & 07777)) == 0;
 }
 
@@ -338,13 +343,18 @@ Ecriture RemplaceFichier(const std::string &chemin, const std::string &octets)
     if (nom.empty())
         return Ecriture::CreationImpossible;
 
-    // Created with 0666 so that a new file gets the umask's usual permissions.
+    // Replacing a file, the new one is made private (0600) and given the old
+    // one's owner, attributes, ACL and permissions before its first byte:
+    // made with the umask's permissions, a private comment's new text could
+    // be read (or the file held open, to read it later) by another user
+    // while it was written. A file made anew is given the umask's usual
+    // permissions at once, and nothing else is given to it later.
     std::string temporaire;
     int fd = -1;
     for (unsigned essai = 0; essai < 100 && fd < 0; ++essai) {
         temporaire = dossier + NomTemporaire(nom, essai, static_cast<unsigned long>(getpid()),
                                                static_cast<unsigned long long>(std::time(nullptr)));
-        fd = open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, existe ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST)
             break;
     }
@@ -356,16 +366,19 @@ Ecriture RemplaceFichier(const std::string &chemin, const std::string &octets)
         return Ecriture::CreationImpossible;
     }
 
-    bool ok = EcritTout(fd, octets);
-    // The replaced file's owner, group, attributes and permissions are given
-    // after the content: a write takes some of them away (set-user-ID bits,
-    // file capabilities). What cannot be given to a new file is kept by
-    // writing in place.
-    if (ok && existe && !CopieMetadonnees(cible, ancien, fd)) {
+    // What cannot be given to a new file is kept by writing in place. A
+    // write takes some of it away again (set-user-ID bits, file
+    // capabilities): the second copy after the write gives that back.
+    const auto enPlace = [&] {
         close(fd);
         unlink(temporaire.c_str());
         return EcritEnPlace(cible, ancien, octets);
-    }
+    };
+    if (existe && !CopieMetadonnees(cible, ancien, fd))
+        return enPlace();
+    bool ok = EcritTout(fd, octets);
+    if (ok && existe && !CopieMetadonnees(cible, ancien, fd))
+        return enPlace();
     ok = ok && fsync(fd) == 0;
     if (close(fd) != 0 && errno != EINTR)
         ok = false;

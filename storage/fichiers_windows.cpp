@@ -4,6 +4,8 @@
 
 #include "storage/fichiers_systeme.h"
 
+#include <vector>
+
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -200,6 +202,18 @@ Ecriture EcritEnPlace(const std::wstring &cible, const std::string &octets)
     return CloseHandle(h) ? Ecriture::Ok : Ecriture::EcritureIncomplete;
 }
 
+// The file's access list, as a self-relative security descriptor; false when
+// it cannot be read.
+bool LisListeAcces(const std::wstring &chemin, std::vector<unsigned char> &securite)
+{
+    DWORD taille = 0;
+    GetFileSecurityW(chemin.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &taille);
+    if (taille == 0)
+        return false;
+    securite.assign(taille, 0);
+    return GetFileSecurityW(chemin.c_str(), DACL_SECURITY_INFORMATION, securite.data(), taille, &taille) != 0;
+}
+
 } // namespace
 
 Ecriture RemplaceFichier(const std::string &chemin, const std::string &octets)
@@ -239,12 +253,24 @@ Ecriture RemplaceFichier(const std::string &chemin, const std::string &octets)
     if (nom.empty())
         return Ecriture::CreationImpossible;
 
+    // The new file is made with the replaced one's access list, and that
+    // list alone (none of the folder's inherited entries), so that another
+    // user may not read its new text while it is written where they could
+    // not read the old one. ReplaceFileW gives it the rest at the end.
+    std::vector<unsigned char> securite;
+    SECURITY_ATTRIBUTES attributs{};
+    attributs.nLength = sizeof attributs;
+    if (existe && LisListeAcces(cible, securite)) {
+        attributs.lpSecurityDescriptor = securite.data();
+        SetSecurityDescriptorControl(securite.data(), SE_DACL_PROTECTED, SE_DACL_PROTECTED);
+    }
     std::wstring temporaire;
     HANDLE h = INVALID_HANDLE_VALUE;
     for (unsigned essai = 0; essai < 100 && h == INVALID_HANDLE_VALUE; ++essai) {
         temporaire =
                 dossier + VersLarge(NomTemporaire(nom, essai, GetCurrentProcessId(), GetTickCount64()));
-        h = CreateFileW(temporaire.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        h = CreateFileW(temporaire.c_str(), GENERIC_WRITE, 0, attributs.lpSecurityDescriptor ? &attributs : nullptr,
+                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
             break;
     }
