@@ -117,11 +117,8 @@ std::string PlieCasse(std::string_view nom)
 
 void IndexCasse::Ajoute(const std::string &nom)
 {
-    if (!exacts.insert(nom).second)
-        return;
-    Candidat &c = plies[PlieCasse(nom)];
-    if (++c.nombre == 1)
-        c.nom = nom;
+    if (exacts.insert(nom).second)
+        plies[PlieCasse(nom)].push_back(nom);
 }
 
 std::optional<std::string> IndexCasse::Trouve(const std::string &nom) const
@@ -129,7 +126,31 @@ std::optional<std::string> IndexCasse::Trouve(const std::string &nom) const
     if (exacts.count(nom))
         return nom;
     const auto it = plies.find(PlieCasse(nom));
-    if (it == plies.end() || it->second.nombre != 1)
+    if (it == plies.end() || it->second.size() != 1)
         return std::nullopt;
-    return it->second.nom;
+    return it->second.front();
+}
+
+std::optional<std::string> IndexCasse::TrouveCote(const std::string &image, const std::string &suffixe) const
+{
+    const std::string cote = image + suffixe;
+    if (exacts.count(cote))
+        return cote;
+    const auto it = plies.find(PlieCasse(cote));
+    if (it == plies.end())
+        return std::nullopt;
+    const std::optional<std::string> propre = Trouve(image);
+    const std::string suffixePlie = PlieCasse(suffixe);
+    std::optional<std::string> trouve;
+    for (const std::string &nom : it->second) {
+        if (nom.size() < suffixe.size() || PlieCasse(nom.substr(nom.size() - suffixe.size())) != suffixePlie)
+            continue;
+        const std::string sonImage = nom.substr(0, nom.size() - suffixe.size());
+        if (exacts.count(sonImage) && sonImage != propre)
+            continue;
+        if (trouve)
+            return std::nullopt;
+        trouve = nom;
+    }
+    return trouve;
 }

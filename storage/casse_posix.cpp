@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include <dirent.h>
@@ -45,7 +46,9 @@ std::int64_t Nanosecondes(const timespec &t)
 class CacheDossiers
 {
 public:
-    std::optional<std::string> Trouve(const std::string &dossier, const std::string &nom)
+    // What `cherche` finds in the folder's names.
+    std::optional<std::string> Cherche(const std::string &dossier,
+                                       const std::function<std::optional<std::string>(const IndexCasse &)> &cherche)
     {
         struct stat st;
         if (stat(dossier.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
@@ -56,13 +59,13 @@ public:
             if (it->dossier == dossier && it->appareil == st.st_dev && it->numero == st.st_ino &&
                 it->mtime == mtime) {
                 std::rotate(entrees.begin(), it, it + 1);
-                return entrees.front().index.Trouve(nom);
+                return cherche(entrees.front().index);
             }
         }
         Entree entree{dossier, st.st_dev, st.st_ino, mtime, {}};
         for (const std::string &n : NomsDossier(dossier))
             entree.index.Ajoute(n);
-        std::optional<std::string> trouve = entree.index.Trouve(nom);
+        std::optional<std::string> trouve = cherche(entree.index);
         const std::int64_t maintenant = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                             std::chrono::system_clock::now().time_since_epoch())
                                             .count();
@@ -109,21 +112,72 @@ std::vector<std::string> NomsDossier(const std::string &dossier)
     return noms;
 }
 
-std::string TrouveCheminCasse(const std::string &chemin)
+namespace {
+
+// The folder part of a path, delimiter included ("" for a bare name), and the
+// name after it.
+std::pair<std::string, std::string> CoupeChemin(const std::string &chemin)
+{
+    const std::size_t barre = chemin.rfind('/');
+    if (barre == std::string::npos)
+        return {std::string(), chemin};
+    return {chemin.substr(0, barre + 1), chemin.substr(barre + 1)};
+}
+
+// Whether the system says there is nothing of that name, and only that.
+bool Absent(const std::string &chemin)
 {
     struct stat st;
-    if (chemin.empty() || lstat(chemin.c_str(), &st) == 0 || errno != ENOENT)
+    return lstat(chemin.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+// `chemin`, or the name of its folder `cherche` finds where nothing has that
+// name; `chemin` when it finds nothing, or a name gone since the listing.
+std::string CheminTrouve(const std::string &chemin, const std::string &prefixe,
+                         const std::function<std::optional<std::string>(const IndexCasse &)> &cherche)
+{
+    if (chemin.empty() || !Absent(chemin))
         return chemin;
-    const std::size_t barre = chemin.rfind('/');
-    const std::string prefixe = barre == std::string::npos ? std::string() : chemin.substr(0, barre + 1);
-    const std::string nom = chemin.substr(prefixe.size());
-    if (nom.empty())
-        return chemin;
-    const std::string dossier = prefixe.empty() ? "." : prefixe;
-    const std::optional<std::string> trouve = Cache().Trouve(dossier, nom);
-    if (!trouve || *trouve == nom)
+    const std::optional<std::string> trouve = Cache().Cherche(prefixe.empty() ? "." : prefixe, cherche);
+    if (!trouve)
         return chemin;
     // The folder may have changed since it was listed, in the same tick.
     const std::string autre = prefixe + *trouve;
-    return lstat(autre.c_str(), &st) == 0 ? autre : chemin;
+    struct stat st;
+    return autre != chemin && lstat(autre.c_str(), &st) == 0 ? autre : chemin;
+}
+
+} // namespace
+
+std::string TrouveCheminCasse(const std::string &chemin)
+{
+    const auto [prefixe, nom] = CoupeChemin(chemin);
+    if (nom.empty())
+        return chemin;
+    return CheminTrouve(chemin, prefixe, [&nom = nom](const IndexCasse &index) { return index.Trouve(nom); });
+}
+
+std::string TrouveCheminCote(const std::string &cheminImage, const std::string &suffixe)
+{
+    const auto [prefixe, image] = CoupeChemin(cheminImage);
+    const std::string chemin = cheminImage + suffixe;
+    if (image.empty())
+        return chemin;
+    return CheminTrouve(chemin, prefixe,
+                        [&image = image, &suffixe](const IndexCasse &index) { return index.TrouveCote(image, suffixe); });
+}
+
+CheminsCotes TrouveCheminsCotes(const std::string &cheminImage)
+{
+    const std::string commentaire = cheminImage + ".txt";
+    const std::string format = cheminImage + ".format";
+    CheminsCotes cotes{TrouveCheminCote(cheminImage, ".txt"), TrouveCheminCote(cheminImage, ".format")};
+    const auto base = [](const std::string &chemin, std::size_t suffixe) {
+        return chemin.substr(0, chemin.size() - suffixe);
+    };
+    if (cotes.format != format && cotes.commentaire == commentaire && Absent(commentaire))
+        cotes.commentaire = base(cotes.format, 7) + ".txt";
+    else if (cotes.commentaire != commentaire && cotes.format == format && Absent(format))
+        cotes.format = base(cotes.commentaire, 4) + ".format";
+    return cotes;
 }

@@ -26,3 +26,13 @@ std::string TrouveCheminCasse(const std::string &chemin)
 {
     return chemin;
 }
+
+std::string TrouveCheminCote(const std::string &cheminImage, const std::string &suffixe)
+{
+    return cheminImage + suffixe;
+}
+
+CheminsCotes TrouveCheminsCotes(const std::string &cheminImage)
+{
+    return {cheminImage + ".txt", cheminImage + ".format"};
+}

@@ -20,15 +20,15 @@ constexpr std::int32_t Systeme(std::int32_t index)
 
 // Side files that came from a system ignoring letter case may differ in case
 // from the picture's name: where the exact name is missing, the one file
-// equal but for case is read and saved to.
+// equal but for case, and no other picture's, is read and saved to.
 std::string CheminCommentaire(const std::string &cheminImage)
 {
-    return TrouveCheminCasse(cheminImage + ".txt");
+    return TrouveCheminsCotes(cheminImage).commentaire;
 }
 
 std::string CheminFormat(const std::string &cheminImage)
 {
-    return TrouveCheminCasse(cheminImage + ".format");
+    return TrouveCheminsCotes(cheminImage).format;
 }
 
 // Reads a side file through `recoit`: false when there is no such file (a

@@ -1,7 +1,9 @@
 #pragma once
 // Comment and format side files of an image: <image path>.txt and .format.
 // Where that exact name is missing, the one file of the folder equal to it
-// but for letter case is the side file, read and saved (TrouveCheminCasse).
+// but for letter case, unless its own picture is there under its very name,
+// is the side file, read and saved; the two are kept a pair
+// (TrouveCheminsCotes).
 
 #include <array>
 #include <cstdint>

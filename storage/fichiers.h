@@ -20,6 +20,9 @@ std::string AppendPathDelim(const std::string &dossier);
 bool DirectoryExistsUTF8(const std::string &chemin);
 // True for an existing file that is not a folder.
 bool FileExistsUTF8(const std::string &chemin);
+// True for a regular file under that very name: not a folder, not a
+// symbolic link (whatever it names), not a pipe, socket or device.
+bool EstFichierRegulier(const std::string &chemin);
 // Creates one folder; fails when its parent is missing.
 bool CreateDirUTF8(const std::string &chemin);
 // Empty when the variable is not defined.

@@ -30,6 +30,12 @@ bool FileExistsUTF8(const std::string &chemin)
     return !chemin.empty() && stat(chemin.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool EstFichierRegulier(const std::string &chemin)
+{
+    struct stat st;
+    return !chemin.empty() && lstat(chemin.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool CreateDirUTF8(const std::string &chemin)
 {
     return !chemin.empty() && mkdir(chemin.c_str(), 0777) == 0;

@@ -53,6 +53,15 @@ bool FileExistsUTF8(const std::string &chemin)
     return attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool EstFichierRegulier(const std::string &chemin)
+{
+    if (chemin.empty())
+        return false;
+    const DWORD attr = GetFileAttributesW(VersLarge(chemin).c_str());
+    return attr != INVALID_FILE_ATTRIBUTES
+           && !(attr & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
+}
+
 bool CreateDirUTF8(const std::string &chemin)
 {
     return !chemin.empty() && CreateDirectoryW(VersLarge(chemin).c_str(), nullptr) != 0;

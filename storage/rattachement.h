@@ -21,6 +21,8 @@ struct CotesOrphelins
 // of the picture named `image`: image + ".txt", image + ".format". Each
 // rename is whole or not at all and never replaces a file; when the second
 // fails, the first is undone, so the files stay as they were.
+// A side file that is not a regular file (a symbolic link, a pipe) is not
+// renamed, nor is the other one.
 // Throws ErreurFichier "Unable to create file ..." naming the side file that
 // could not be made.
 void RattacheCotes(const std::string &dossier, const CotesOrphelins &cotes, const std::string &image);

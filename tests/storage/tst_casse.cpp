@@ -151,6 +151,93 @@ TEST(Casse, SideFilesReadAndSavedWhereFound)
     EXPECT_EQ(d.Noms(), (std::vector<std::string>{"IMG_0042.JPG.FORMAT", "IMG_0042.jpg", "img_0042.jpg.txt"}));
 }
 
+// A side file whose own picture is there under its very name is that
+// picture's: another picture equal to it but for case neither shows it nor
+// saves over it. Comment and format are read and saved as a pair.
+TEST(Casse, SideFilesOfAnotherPictureAreNotTaken)
+{
+    struct Cas
+    {
+        const char *nom;
+        std::vector<std::string> fichiers;
+        std::string image;
+        const char *lu;  // the comment file read, nullptr for none
+        // After a save of a comment and a format: the folder's names.
+        std::vector<std::string> apres;
+        std::vector<std::string> remplaces;  // the files of the folder the save wrote
+    };
+    const Cas cas[] = {
+        {"another picture's comment",
+         {"photo.jpg", "PHOTO.JPG", "PHOTO.JPG.txt"},
+         "photo.jpg",
+         nullptr,
+         {"PHOTO.JPG", "PHOTO.JPG.txt", "photo.jpg", "photo.jpg.format", "photo.jpg.txt"},
+         {}},
+        {"that picture still reads its own",
+         {"photo.jpg", "PHOTO.JPG", "PHOTO.JPG.txt"},
+         "PHOTO.JPG",
+         "PHOTO.JPG.txt",
+         {"PHOTO.JPG", "PHOTO.JPG.format", "PHOTO.JPG.txt", "photo.jpg"},
+         {"PHOTO.JPG.txt"}},
+        {"another picture's format",
+         {"photo.jpg", "PHOTO.JPG", "PHOTO.JPG.format"},
+         "photo.jpg",
+         nullptr,
+         {"PHOTO.JPG", "PHOTO.JPG.format", "photo.jpg", "photo.jpg.format", "photo.jpg.txt"},
+         {}},
+        {"the one candidate that is no other picture's",
+         {"photo.jpg", "PHOTO.JPG", "PHOTO.JPG.txt", "Photo.jpg.txt"},
+         "photo.jpg",
+         "Photo.jpg.txt",
+         {"PHOTO.JPG", "PHOTO.JPG.txt", "Photo.jpg.format", "Photo.jpg.txt", "photo.jpg"},
+         {"Photo.jpg.txt"}},
+        {"the entry's own picture found ignoring case",
+         {"img.jpg", "img.jpg.txt"},
+         "IMG.JPG",
+         "img.jpg.txt",
+         {"img.jpg", "img.jpg.format", "img.jpg.txt"},
+         {"img.jpg.txt"}},
+        {"picture gone: the side file serves, its format beside it",
+         {"photo.jpg", "PHOTO.JPG.txt"},
+         "photo.jpg",
+         "PHOTO.JPG.txt",
+         {"PHOTO.JPG.format", "PHOTO.JPG.txt", "photo.jpg"},
+         {"PHOTO.JPG.txt"}},
+        {"format found: the comment beside it",
+         {"photo.jpg", "PHOTO.JPG.format"},
+         "photo.jpg",
+         nullptr,
+         {"PHOTO.JPG.format", "PHOTO.JPG.txt", "photo.jpg"},
+         {"PHOTO.JPG.format"}},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        DossierTemporaire d;
+        for (const std::string &f : c.fichiers)
+            CreeFichier(d, f, f);
+        const std::string image = d(c.image);
+        if (c.lu) {
+            EXPECT_EQ(LisCommentaire(image), c.lu);
+        } else {
+            EXPECT_EQ(LisCommentaire(image), std::nullopt);
+        }
+        EXPECT_EQ(LisFormat(image), std::nullopt);  // none of these is four lines
+
+        EcrisCommentaire(image, "nouveau");
+        EcrisFormat(image, FormatCommentaire());
+        EXPECT_EQ(d.Noms(), c.apres);
+        // Every other file that was there keeps its bytes.
+        for (const std::string &f : c.fichiers) {
+            if (std::find(c.remplaces.begin(), c.remplaces.end(), f) == c.remplaces.end()) {
+                EXPECT_EQ(LisOctets(d(f)), f);
+            }
+        }
+        // The save is read back where it went.
+        EXPECT_EQ(LisCommentaire(image), "nouveau");
+        EXPECT_TRUE(LisFormat(image));
+    }
+}
+
 TEST(Casse, SideFilesWithTwoCandidatesAreMissing)
 {
     DossierTemporaire d;

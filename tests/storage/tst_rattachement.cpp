@@ -7,6 +7,10 @@
 
 #include <cerrno>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 TEST(Rattachement, RenameNeverReplaces)
 {
     DossierTemporaire d;
@@ -70,3 +74,39 @@ TEST(Rattachement, FailedSecondRenameUndoesTheFirst)
     EXPECT_EQ(LisOctets(d("neuf.jpg.format")), "déjà là");
     EXPECT_EQ(LisOctets(d("vieux.jpg.txt")), "commentaire");
 }
+
+#ifndef _WIN32
+// A link named like a side file (to a system file, say) or a pipe is no side
+// file to give: once a picture's, its saves would write where the link points.
+TEST(Rattachement, OnlyRegularFilesAreGiven)
+{
+    struct Cas
+    {
+        const char *nom;
+        CotesOrphelins cotes;
+        std::string refuse;  // the side file named in the error
+    };
+    const Cas cas[] = {
+        {"link as comment", {"lien.jpg.txt", ""}, "neuf.jpg.txt"},
+        {"pipe as format", {"", "tube.jpg.format"}, "neuf.jpg.format"},
+        {"regular comment, link as format", {"vieux.jpg.txt", "lien.jpg.txt"}, "neuf.jpg.format"},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        DossierTemporaire d;
+        EcrisOctets(d("systeme"), "ne pas toucher");
+        ASSERT_EQ(symlink(d("systeme").c_str(), d("lien.jpg.txt").c_str()), 0);
+        ASSERT_EQ(mkfifo(d("tube.jpg.format").c_str(), 0600), 0);
+        EcrisOctets(d("vieux.jpg.txt"), "commentaire");
+        const auto avant = d.Noms();
+        try {
+            RattacheCotes(d(), c.cotes, "neuf.jpg");
+            ADD_FAILURE() << "no error";
+        } catch (const ErreurFichier &e) {
+            EXPECT_EQ(std::string(e.what()), "Unable to create file \"" + d(c.refuse) + "\"");
+        }
+        EXPECT_EQ(d.Noms(), avant);
+        EXPECT_EQ(LisOctets(d("vieux.jpg.txt")), "commentaire");
+    }
+}
+#endif
