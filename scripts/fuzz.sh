@@ -5,21 +5,37 @@
 # property, a crash, a timeout or a run over its memory limit fails the run;
 # the input that did it is kept in build-fuzz/trouvailles/.
 #   scripts/fuzz.sh [seconds per target, default 30] [target...]
+#   QUORVEL_BUILD_FUZZ  build folder (default: build-fuzz)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --fuzz
+build=${QUORVEL_BUILD_FUZZ:-build-fuzz}
 duree=${1:-30}
 [ $# -gt 0 ] && shift
-cibles=("$@")
-[ ${#cibles[@]} -eq 0 ] && cibles=(fuzz_esd fuzz_entiers fuzz_commentaire fuzz_narration fuzz_masque fuzz_image fuzz_huitieme fuzz_bmp)
 
-cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_FUZZ=ON \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
-cmake --build build-fuzz -j "$(nproc)" --target "${cibles[@]}"
+# No tests and no benchmarks in this folder: it builds the fuzz targets only.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_FUZZ=ON -DQUORVEL_TESTS=OFF \
+    -DQUORVEL_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+# The targets and their programs, as fuzz/CMakeLists.txt declares them.
+declare -A programmes=()
+while read -r nom programme; do
+    programmes[$nom]=$programme
+done <"$build/fuzz/fuzz_cibles.txt"
+cibles=("$@")
+if [ ${#cibles[@]} -eq 0 ]; then
+    mapfile -t cibles < <(cut -d' ' -f1 "$build/fuzz/fuzz_cibles.txt")
+fi
+for cible in "${cibles[@]}"; do
+    if [ -z "${programmes[$cible]:-}" ]; then
+        echo "fuzz.sh: no fuzz target '$cible' (known: ${!programmes[*]})" >&2
+        exit 2
+    fi
+done
+cmake --build "$build" -j "$(nproc)" --target "${cibles[@]}"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-trouvailles=$PWD/build-fuzz/trouvailles
+trouvailles=$(realpath "$build")/trouvailles
 mkdir -p "$trouvailles"
 statut=0
 for cible in "${cibles[@]}"; do
@@ -35,7 +51,7 @@ for cible in "${cibles[@]}"; do
     # at exit stops the process under ptrace, which was seen to hang for good
     # here, so it is left out, and a run that outlives its time by far is
     # ended rather than left to hang the whole test run.
-    if QT_QPA_PLATFORM=offscreen timeout -s KILL $((duree + 120)) "build-fuzz/fuzz/$cible" \
+    if QT_QPA_PLATFORM=offscreen timeout -s KILL $((duree + 120)) "${programmes[$cible]}" \
         -max_total_time="$duree" -rss_limit_mb=$limite -detect_leaks=0 \
         -timeout=30 -print_final_stats=1 -artifact_prefix="$trouvailles/$cible-" \
         "$work/$nom" "fuzz/corpus/$nom" >"$work/$nom.log" 2>&1; then
