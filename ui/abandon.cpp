@@ -7,6 +7,8 @@
 #include <memory>
 
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -19,11 +21,8 @@
 
 namespace {
 
-ReponseAbandon DemandeParDialogue(QWidget *fenetre, const QString &entree)
+ReponseAbandon Reponse(QMessageBox &dialogue)
 {
-    QMessageBox dialogue(QMessageBox::Warning, QStringLiteral("Palimbo"),
-                         QStringLiteral("Le commentaire de « %1 » a été modifié.").arg(entree),
-                         QMessageBox::NoButton, fenetre);
     // A file name is shown as it is, never read as rich text.
     dialogue.setTextFormat(Qt::PlainText);
     dialogue.setInformativeText(
@@ -42,6 +41,21 @@ ReponseAbandon DemandeParDialogue(QWidget *fenetre, const QString &entree)
     return ReponseAbandon::Annuler;
 }
 
+ReponseAbandon DemandeParDialogue(QWidget *fenetre, const QString &entree)
+{
+    QMessageBox dialogue(QMessageBox::Warning, QStringLiteral("Palimbo"),
+                         QStringLiteral("Le commentaire de « %1 » a été modifié.").arg(entree),
+                         QMessageBox::NoButton, fenetre);
+    return Reponse(dialogue);
+}
+
+ReponseAbandon DemandeNarrationParDialogue(QWidget *fenetre)
+{
+    QMessageBox dialogue(QMessageBox::Warning, QStringLiteral("Palimbo"),
+                         QStringLiteral("La narration a été modifiée."), QMessageBox::NoButton, fenetre);
+    return Reponse(dialogue);
+}
+
 } // namespace
 
 void TForm1::MontreEntree()
@@ -52,6 +66,26 @@ void TForm1::MontreEntree()
 bool TForm1::CommentaireModifie() const
 {
     return montageAcheve && visionneuse->Modifie();
+}
+
+bool TForm1::AccepteAbandonNarration()
+{
+    return visionneuse->AccepteAbandonNarration(DemandeEnregistrementNarration, [this] {
+        std::string fichier = visionneuse->FichierNarration();
+        if (fichier.empty() && !EditNomNarration->text().isEmpty())
+            fichier = CheminNarration(DossierTravail(), EditNomNarration->text().toStdString());
+        if (fichier.empty()) {
+            const QString choix = QFileDialog::getSaveFileName(this, QStringLiteral("Enregistrer la narration"),
+                                                               TexteOctets(DossierTravail()),
+                                                               QStringLiteral("*.narration"));
+            if (choix.isEmpty())
+                return;
+            fichier = QFile::encodeName(choix).toStdString();
+        }
+        const std::string texte = Narration()->Texte();
+        EcrisNarration(texte, fichier);
+        visionneuse->NoteNarrationEnregistree(fichier);
+    });
 }
 
 bool TForm1::AccepteAbandon()
@@ -65,7 +99,7 @@ void TForm1::closeEvent(QCloseEvent *event)
 {
     // An error in the save keeps the window open, with the text.
     bool accepte = false;
-    Protege([this, &accepte] { accepte = AccepteAbandon(); });
+    Protege([this, &accepte] { accepte = AccepteAbandon() && AccepteAbandonNarration(); });
     if (accepte)
         event->accept();
     else
@@ -75,4 +109,5 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::InstalleQuestionAbandon()
 {
     DemandeEnregistrement = [this](const QString &entree) { return DemandeParDialogue(this, entree); };
+    DemandeEnregistrementNarration = [this] { return DemandeNarrationParDialogue(this); };
 }

@@ -41,6 +41,8 @@ void TForm1::ButtonChargeFichierClick()
     const bool lu = LisFichierEntier(fichier, texte) == Lecture::Ok;
     if (lu && NombreEntrees(texte) > 0 && !AccepteAbandon())
         return;
+    if (lu && !AccepteAbandonNarration())
+        return;
 
     // The working folder changes first, and its change event reloads the
     // listing, even when the file turns out to be unreadable.
@@ -50,6 +52,7 @@ void TForm1::ButtonChargeFichierClick()
     if (!lu)
         throw ErreurOuverture(fichier);
     MemoDefinirNarration->SetOctets(texte);
+    visionneuse->NoteNarrationEnregistree(fichier);
 
     // An empty narration leaves the viewer showing what it showed.
     if (NombreEntrees(texte) > 0) {
@@ -76,6 +79,7 @@ void TForm1::ButtonEnregistrerNarrationClick()
     if (NombreEntrees(texte) > 0 && !AccepteAbandon())
         return;
     EcrisNarration(texte, chemin);
+    visionneuse->NoteNarrationEnregistree(chemin);
 
     if (NombreEntrees(texte) > 0) {
         NarrationPos = 1;

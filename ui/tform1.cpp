@@ -518,6 +518,7 @@ void TForm1::ConnecteOngletFichier()
     connect(DirectoryEditTravail, &TDirectoryEdit::Change, this, garde(&TForm1::DirectoryEditTravailChange));
     visionneuse->DefinisLectureTexte([this] { return MemoDefinirNarration->Octets(); });
     connect(MemoDefinirNarration, &TMemo::OctetsChanges, visionneuse, &Visionneuse::TexteModifie);
+    visionneuse->DefinisEcritureTexte([this](const std::string &octets) { MemoDefinirNarration->SetOctets(octets); });
     connect(ButtonAjouter, &QPushButton::clicked, this, garde(&TForm1::ButtonAjouterClick));
     connect(ButtonEnregistrerNarration, &QPushButton::clicked, this,
             garde(&TForm1::ButtonEnregistrerNarrationClick));

@@ -195,6 +195,14 @@ public:
     // is thrown away: given the entry's name as shown, the user's answer.
     // Tests answer it themselves, so that nothing waits in a dialog.
     std::function<ReponseAbandon(const QString &entree)> DemandeEnregistrement;
+    // Seam for the question asked before a narration changed since it was
+    // opened or saved is thrown away (closing, opening another); tests
+    // answer it themselves.
+    std::function<ReponseAbandon()> DemandeEnregistrementNarration;
+    // The same, for the narration: true when it is unchanged, let go or
+    // saved (to its file, else as "Enregistrer la narration" saves it).
+    bool AccepteAbandonNarration();
+
     // Whether the comment pane or the format controls differ from what the
     // entry shown had when it was last shown or saved (bytes and values, so
     // an edit undone counts as none).

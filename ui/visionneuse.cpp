@@ -32,6 +32,47 @@ void Visionneuse::DefinisLectureTexte(std::function<std::string()> lecture)
 void Visionneuse::TexteModifie()
 {
     texteAJour = false;
+    emit NarrationChangee();
+}
+
+void Visionneuse::DefinisEcritureTexte(std::function<void(const std::string &)> ecriture)
+{
+    ecritureTexte = std::move(ecriture);
+}
+
+void Visionneuse::ChangeNarration(const std::string &octets)
+{
+    if (ecritureTexte)
+        ecritureTexte(octets);
+}
+
+void Visionneuse::NoteNarrationEnregistree(const std::string &fichier)
+{
+    texteEnregistre = Narration()->Texte();
+    fichierNarration = fichier;
+}
+
+bool Visionneuse::NarrationModifiee() const
+{
+    return Narration()->Texte() != texteEnregistre;
+}
+
+bool Visionneuse::AccepteAbandonNarration(const std::function<ReponseAbandon()> &question,
+                                          const std::function<void()> &enregistre)
+{
+    if (!NarrationModifiee())
+        return true;
+    switch (question ? question() : ReponseAbandon::Annuler) {
+    case ReponseAbandon::NePasEnregistrer:
+        return true;
+    case ReponseAbandon::Annuler:
+        return false;
+    case ReponseAbandon::Enregistrer:
+        break;
+    }
+    if (enregistre)
+        enregistre();
+    return !NarrationModifiee();
 }
 
 std::shared_ptr<const IndexNarration> Visionneuse::Narration() const

@@ -67,6 +67,17 @@ public:
     void TexteModifie();
     std::shared_ptr<const IndexNarration> Narration() const;
     int Nombre() const;
+    // How the narration is changed from another view (the contact sheet):
+    // `ecriture` gives the list editor its new bytes, and the editor then
+    // tells the model as when the user types.
+    void DefinisEcritureTexte(std::function<void(const std::string &)> ecriture);
+    void ChangeNarration(const std::string &octets);
+
+    // The narration as last opened or saved, and its file ("" when none):
+    // a narration changed since is asked about before it is thrown away.
+    void NoteNarrationEnregistree(const std::string &fichier);
+    const std::string &FichierNarration() const { return fichierNarration; }
+    bool NarrationModifiee() const;
 
     // The working folder, as the bytes that name it.
     void DefinisDossier(const std::string &dossier);
@@ -103,9 +114,19 @@ public:
     // raises its error.
     bool AccepteAbandon(const std::function<ReponseAbandon(const QString &)> &question);
 
+    // Before a changed narration is thrown away (closing, opening another):
+    // true when it is unchanged, or `question` lets it go or has it saved by
+    // `enregistre`; false on a cancel. A failed save raises its error.
+    bool AccepteAbandonNarration(const std::function<ReponseAbandon()> &question,
+                                 const std::function<void()> &enregistre);
+
     // The background decoder, for pictures at the pane's device pixels.
     Prechargement &Decodeur();
     void DonneImageAvance(std::future<ImageAvance> image);
+
+signals:
+    // The narration's text may have changed (typed, set, changed here).
+    void NarrationChangee();
 
 private:
     void NoteMontree(const EntreeLue &lue);
@@ -114,6 +135,9 @@ private:
     VueEntree &vue;
     const QSize cadre;
     std::function<std::string()> lectureTexte;
+    std::function<void(const std::string &)> ecritureTexte;
+    std::string texteEnregistre;
+    std::string fichierNarration;
     mutable bool texteAJour = false;
     mutable std::shared_ptr<const IndexNarration> narration;
     mutable std::uint64_t versionTexte = 0;  // changes only when the bytes read differ

@@ -67,6 +67,10 @@ void FenetreTest::RepondAuxQuestions(TForm1 &f)
         questions << entree;
         return reponse;
     };
+    f.DemandeEnregistrementNarration = [this] {
+        ++questionsNarration;
+        return reponseNarration;
+    };
 }
 
 void FenetreTest::MontreOnglet(Onglet choisi)
@@ -79,6 +83,8 @@ void FenetreTest::Prepare(const QByteArray &liste, const QString &dossierTravail
 {
     fenetre->DirectoryEditTravail->SetDirectory(dossierTravail.isNull() ? Dossier() : dossierTravail);
     fenetre->MemoDefinirNarration->SetOctets(liste.toStdString());
+    // As a narration the user opened: nothing to ask about until it changes.
+    fenetre->Modele().NoteNarrationEnregistree(std::string());
 }
 
 void FenetreTest::Clique(const char *bouton)
@@ -120,6 +126,8 @@ void FenetreTest::init()
     erreurs.clear();
     questions.clear();
     reponse = ReponseAbandon::NePasEnregistrer;
+    questionsNarration = 0;
+    reponseNarration = ReponseAbandon::NePasEnregistrer;
     if (construction != Construction::ParCas) {
         // Every test starts as a first run: no preferences from the one before.
         QVERIFY(QDir(maison.filePath(QStringLiteral(".config"))).removeRecursively());

@@ -83,7 +83,8 @@ protected:
     void OuvreFenetre();
     void MontreOnglet(Onglet onglet);
     // The working folder (the test's folder unless given) and the list
-    // editor of the File tab, as a user would have set them.
+    // editor of the File tab, as a user would have set them, the narration
+    // counting as opened (unchanged).
     void Prepare(const QByteArray &liste, const QString &dossier = QString());
     // Clicks the push button of that name (a missing one fails the test).
     void Clique(const char *bouton);
@@ -104,6 +105,10 @@ protected:
     // with `reponse` (reset before each test function).
     QStringList questions;
     ReponseAbandon reponse = ReponseAbandon::NePasEnregistrer;
+    // The same for a narration changed and not saved: how many questions,
+    // each answered with `reponseNarration`.
+    int questionsNarration = 0;
+    ReponseAbandon reponseNarration = ReponseAbandon::NePasEnregistrer;
 
 protected slots:
     // Qt Test finds these by name; a class that needs more calls them first.

@@ -63,6 +63,8 @@ private slots:
     void ctrlSEnregistre();
     void enregistreLEntreeMontree();
     void rienAvantLaPremiereEntree();
+    void narrationModifiee_data();
+    void narrationModifiee();
 
 private:
     void Change(Changement changement);
@@ -361,6 +363,49 @@ void TstAbandon::rienAvantLaPremiereEntree()
     QTest::keyClicks(autre->MemoNarraComment, QStringLiteral("rien"));
     QVERIFY(autre->close());
     QCOMPARE(questions, QStringList());
+}
+
+void TstAbandon::narrationModifiee_data()
+{
+    QTest::addColumn<Declencheur>("declencheur");
+    QTest::addColumn<bool>("modifiee");
+    QTest::addColumn<ReponseAbandon>("choix");
+
+    for (const auto &[nom, declencheur] : {std::pair{"close", Declencheur::Fermeture},
+                                           std::pair{"open another", Declencheur::OuvreNarration}}) {
+        QTest::addRow("%s, unchanged", nom) << declencheur << false << ReponseAbandon::Annuler;
+        QTest::addRow("%s, Enregistrer", nom) << declencheur << true << ReponseAbandon::Enregistrer;
+        QTest::addRow("%s, Ne pas enregistrer", nom) << declencheur << true << ReponseAbandon::NePasEnregistrer;
+        QTest::addRow("%s, Annuler", nom) << declencheur << true << ReponseAbandon::Annuler;
+    }
+}
+
+// A narration changed since it was opened or saved is asked about before
+// it is thrown away: "Enregistrer" writes it first, "Annuler" keeps it all.
+void TstAbandon::narrationModifiee()
+{
+    QFETCH(Declencheur, declencheur);
+    QFETCH(bool, modifiee);
+    QFETCH(ReponseAbandon, choix);
+
+    const QByteArray changee = ListeAbandon + "rouge.png\r\n";
+    if (modifiee)
+        fenetre->MemoDefinirNarration->SetOctets(changee.toStdString());
+    fenetre->EditNomNarration->setText(QStringLiteral("n3"));
+    reponseNarration = choix;
+    const bool fait = Declenche(declencheur);
+
+    QCOMPARE(questionsNarration, modifiee ? 1 : 0);
+    QCOMPARE(erreurs, QStringList());
+    QCOMPARE(LisOctets(Chemin("n3.narration")),
+             modifiee && choix == ReponseAbandon::Enregistrer ? changee : QByteArray("<absent>"));
+    const bool annule = modifiee && choix == ReponseAbandon::Annuler;
+    if (declencheur == Declencheur::Fermeture) {
+        QCOMPARE(fait, !annule);
+        QCOMPARE(fenetre->isVisible(), annule);
+    } else {
+        QCOMPARE(Octets(fenetre->MemoDefinirNarration), annule ? changee : ListeAbandon);
+    }
 }
 
 QUORVEL_TEST_MAIN(TstAbandon)
