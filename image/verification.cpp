@@ -57,6 +57,22 @@ public:
         return {CheminImage(dossier, *trouve), *trouve};
     }
 
+    // A side file of the entry's picture, by the rule its reads and saves
+    // follow: never another picture's.
+    Fichier TrouveCote(const std::string &entree, const std::string &suffixe) const
+    {
+        if (entree.find(DelimiteurChemin) != std::string::npos || entree.find('/') != std::string::npos) {
+            const std::string chemin = TrouveCheminCote(CheminImage(dossier, entree), suffixe);
+            if (!FileExistsUTF8(chemin))
+                return {};
+            return {chemin, chemin.substr(AppendPathDelim(dossier).size())};
+        }
+        const std::optional<std::string> trouve = index.TrouveCote(entree, suffixe);
+        if (!trouve)
+            return {};
+        return {CheminImage(dossier, *trouve), *trouve};
+    }
+
     const IndexCasse &Index() const { return index; }
     const std::vector<std::string> &Noms() const { return noms; }
 
@@ -192,6 +208,7 @@ RapportNarration VerifieNarration(const std::string &texte, const std::string &d
     // First the names alone, in order: doubles, empty lines, what is missing.
     std::unordered_map<std::string, int> premieres;
     std::unordered_set<std::string> pliees;
+    std::unordered_set<std::string> listees;  // the pictures entries found, as named on disk
     std::vector<Tache> taches;
     std::vector<Remarque> remarques;
     const auto remarque = [&remarques](Constat c, int p, const std::string &entree, std::string detail = {}) {
@@ -214,13 +231,14 @@ RapportNarration VerifieNarration(const std::string &texte, const std::string &d
             remarque(Constat::ImageManquante, p, entree);
             continue;
         }
+        listees.insert(image.nom);
         if (image.nom != entree)
             remarque(Constat::TrouveeParCasse, p, entree, image.nom);
         if (!CorrespondAuMasque(entree)) {
             remarque(Constat::ExtensionInconnue, p, entree);
             continue;
         }
-        Tache t{p, entree, image.chemin, fichiers.Trouve(entree + ".txt"), fichiers.Trouve(entree + ".format"), {}};
+        Tache t{p, entree, image.chemin, fichiers.TrouveCote(entree, ".txt"), fichiers.TrouveCote(entree, ".format"), {}};
         if (t.commentaire.chemin.empty() && t.format.chemin.empty())
             rapport.imagesSansCotes.push_back(entree);
         taches.push_back(std::move(t));
@@ -262,8 +280,15 @@ RapportNarration VerifieNarration(const std::string &texte, const std::string &d
         if (!CorrespondAuMasque(image))
             continue;
         const std::string cle = PlieCasse(image);
-        const bool existe = fichiers.Index().Trouve(image).has_value();
-        if (existe && pliees.count(cle))
+        // Side files whose picture is there, in any letter case, are its
+        // own: said when that picture is not listed, never offered. Only a
+        // regular file whose picture is gone is left over: a link or a pipe
+        // is no side file to give to another picture.
+        const bool existe = fichiers.Index().ContientPlie(image);
+        const bool listee = fichiers.Index().Contient(image) ? listees.count(image) != 0 : pliees.count(cle) != 0;
+        if (existe && listee)
+            continue;
+        if (!existe && !EstFichierRegulier(CheminImage(dossier, nom)))
             continue;
         auto it = parImage.find(cle);
         std::string &place = [&]() -> std::string & {
@@ -281,7 +306,7 @@ RapportNarration VerifieNarration(const std::string &texte, const std::string &d
         place = nom;
     }
     for (Groupe &g : groupes) {
-        const bool existe = fichiers.Index().Trouve(g.image).has_value();
+        const bool existe = fichiers.Index().ContientPlie(g.image);
         remarques.push_back(
             {existe ? Constat::CotesHorsNarration : Constat::CotesSansImage, 0, g.image, {}, g.cotes});
     }

@@ -20,8 +20,8 @@ enum class Constat {
     ImageIllisible,       // the header cannot be read; `detail` is the message
     FormatInutilisable,   // the format file is not four lines; `detail` its name
     CoteIllisible,        // a side file cannot be read; `detail` the message
-    CotesSansImage,       // side files whose picture no longer exists
-    CotesHorsNarration,   // side files of a picture the narration does not list
+    CotesSansImage,       // side files (regular files) whose picture no longer exists: the orphans
+    CotesHorsNarration,   // side files of a picture the narration does not list: still its own
 };
 
 struct Remarque

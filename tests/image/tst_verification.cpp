@@ -14,6 +14,9 @@
 
 #include "outils_image.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 class TstVerification : public QObject
 {
     Q_OBJECT
@@ -23,6 +26,7 @@ private slots:
     void rapport();
     void seulementLeDossier();
     void annule();
+    void seulementLesOrphelins();
     void entetes_data();
     void entetes();
 
@@ -131,6 +135,49 @@ void TstVerification::annule()
     });
     QVERIFY(rapport.annule);
     QVERIFY(TexteRapport(rapport).contains(QString::fromUtf8("Vérification interrompue")));
+}
+
+// What can be given to a picture without side files: only regular files
+// whose picture is gone. A picture there, in the narration or not, in this
+// case or another, keeps its own; a link (to a system file) or a pipe named
+// like a side file is no side file at all.
+void TstVerification::seulementLesOrphelins()
+{
+    QTemporaryDir ici;
+    QVERIFY(ici.isValid());
+    const auto ecris = [&ici](const QString &nom, const QByteArray &octets) {
+        QFile f(ici.filePath(nom));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(octets), octets.size());
+    };
+    const auto copie = [&ici](const QString &nom) {
+        QVERIFY(QFile::copy(QStringLiteral(QUORVEL_IMAGES_TESTS "/jpeg-gris.jpg"), ici.filePath(nom)));
+    };
+    copie("a.jpg");
+    copie("c.jpg");
+    ecris("c.jpg.txt", "le commentaire de c");
+    copie("photo.jpg");
+    copie("PHOTO.JPG");
+    ecris("PHOTO.JPG.txt", "le commentaire de PHOTO.JPG");
+    ecris("vieux.jpg.txt", "perdu");
+    QVERIFY(QFile::link(QStringLiteral("/etc/passwd"), ici.filePath("lien.jpg.txt")));
+    QCOMPARE(mkfifo(QFile::encodeName(ici.filePath("tube.jpg.format")).constData(), 0600), 0);
+
+    const RapportNarration rapport = VerifieNarration("a.jpg\r\nphoto.jpg\r\n", ici.path().toStdString());
+    QStringList orphelins, horsNarration;
+    for (const Remarque &r : rapport.remarques) {
+        const QString cotes = QString::fromStdString(r.cotes.commentaire + "|" + r.cotes.format);
+        if (r.constat == Constat::CotesSansImage)
+            orphelins << cotes;
+        else if (r.constat == Constat::CotesHorsNarration)
+            horsNarration << cotes;
+        else
+            QFAIL(qPrintable(TexteRemarque(r)));
+    }
+    QCOMPARE(orphelins, QStringList({"vieux.jpg.txt|"}));
+    QCOMPARE(horsNarration, QStringList({"PHOTO.JPG.txt|", "c.jpg.txt|"}));
+    // photo.jpg has no side file of its own: PHOTO.JPG's is not its.
+    QCOMPARE(rapport.imagesSansCotes, std::vector<std::string>({"a.jpg", "photo.jpg"}));
 }
 
 void TstVerification::entetes_data()
