@@ -50,6 +50,14 @@ for programme in bench_image bench_export bench_listing bench_narration bench_pa
     echo "== $programme took $((SECONDS - debut)) s"
 done
 
+echo "== bench_miniatures"
+debut=$SECONDS
+if ! QT_QPA_PLATFORM=offscreen "$bench/bench_miniatures" "${options[@]}" "$entrees"; then
+    echo "  bench_miniatures ended with an error: its figures are missing" >>"$QUORVEL_BENCH_RESUME"
+    statut=1
+fi
+echo "== bench_miniatures took $((SECONDS - debut)) s"
+
 # Start-up is measured on a display server of our own.
 echo "== bench_demarrage (Xvfb)"
 demarre_xvfb "$work"
