@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the whole suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the background-decode tests under
-# ThreadSanitizer, each in a build folder of its own. Any report fails the
+# UndefinedBehaviorSanitizer, then the tests of the work done off the GUI
+# thread under ThreadSanitizer (the background decode, the exports, the
+# narration check), each in a build folder of its own. Any report fails the
 # run: every sanitizer stops at its first finding and the test fails.
 #   QUORVEL_SANITIZE_ETAPES  which runs: "asan tsan" (default), or one of them
 set -euo pipefail
@@ -30,10 +31,17 @@ for etape in $etapes; do
         ctest --test-dir build-asan --output-on-failure -j 2
         ;;
     tsan)
-        echo "== ThreadSanitizer: the background decode (build-tsan)"
+        echo "== ThreadSanitizer: background decode, exports, check (build-tsan)"
+        # Window tests join one program: only these are compiled into it.
+        fenetre=(tst_prechargement tst_verifier)
+        # tst_export is left out: ThreadSanitizer ends it when a thread starts
+        # after a fork in its multi-threaded process.
+        autres=(tst_verification tst_rendu)
+        liste_fenetre=$(IFS=';'; echo "${fenetre[*]}")
+        motif=$(IFS='|'; echo "^(${fenetre[*]}|${autres[*]})\$")
         cmake -S . -B build-tsan "${communes[@]}" -DQUORVEL_SANITIZE=thread \
-            -DQUORVEL_TESTS_FENETRE=tst_prechargement
-        cmake --build build-tsan -j "$(nproc)" --target tests_fenetre
+            -DQUORVEL_TESTS_FENETRE="$liste_fenetre"
+        cmake --build build-tsan -j "$(nproc)" --target tests_fenetre "${autres[@]}"
         # ThreadSanitizer's memory layout does not fit every randomised
         # address space of recent kernels: run without randomisation where
         # the system lets us.
@@ -41,7 +49,7 @@ for etape in $etapes; do
         if setarch "$(uname -m)" -R true 2>/dev/null; then
             sans_alea=(setarch "$(uname -m)" -R)
         fi
-        "${sans_alea[@]}" ctest --test-dir build-tsan --output-on-failure -R "^tst_prechargement$"
+        "${sans_alea[@]}" ctest --test-dir build-tsan --output-on-failure -R "$motif"
         ;;
     *)
         echo "sanitize.sh: unknown run '$etape'" >&2
