@@ -99,7 +99,7 @@ void TVerification::MontreRapport()
     ComboBoxCotesOrphelins->clear();
     for (std::size_t i = 0; i < rapport.remarques.size(); ++i) {
         const Remarque &r = rapport.remarques[i];
-        if (r.constat != Constat::CotesSansImage && r.constat != Constat::CotesHorsNarration)
+        if (r.constat != Constat::CotesSansImage)
             continue;
         QStringList noms;
         for (const std::string &nom : {r.cotes.commentaire, r.cotes.format})
@@ -107,6 +107,7 @@ void TVerification::MontreRapport()
                 noms << NomAffiche(nom);
         ComboBoxCotesOrphelins->addItem(noms.join(QStringLiteral(", ")), int(i));
     }
+    ComboBoxCotesOrphelins->setCurrentIndex(-1);  // the user picks: one click renames no file unasked
     ComboBoxImagesSansCotes->clear();
     for (const std::string &image : rapport.imagesSansCotes)
         ComboBoxImagesSansCotes->addItem(NomAffiche(image), QByteArray::fromStdString(image));

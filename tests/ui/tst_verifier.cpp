@@ -59,9 +59,14 @@ void TestVerifier::rattacheCotesOrphelins()
     fenetre->MontreVerification = [&](TVerification &d) {
         premierRapport = d.MemoRapport->toPlainText();
         QCOMPARE(d.ComboBoxCotesOrphelins->count(), 1);
-        QCOMPARE(d.ComboBoxCotesOrphelins->currentText(), QString("vieux.png.txt, vieux.png.format"));
+        QCOMPARE(d.ComboBoxCotesOrphelins->itemText(0), QString("vieux.png.txt, vieux.png.format"));
         QCOMPARE(d.ComboBoxImagesSansCotes->count(), 1);
         QCOMPARE(d.ComboBoxImagesSansCotes->currentText(), QString("neuf.png"));
+        // Nothing chosen for the user: a click renames nothing.
+        QCOMPARE(d.ComboBoxCotesOrphelins->currentIndex(), -1);
+        QTest::mouseClick(d.ButtonRattacher, Qt::LeftButton);
+        QCOMPARE(d.MemoRapport->toPlainText(), premierRapport);
+        d.ComboBoxCotesOrphelins->setCurrentIndex(0);
         QTest::mouseClick(d.ButtonRattacher, Qt::LeftButton);
         apres = d.MemoRapport->toPlainText();
         QVERIFY(!d.ButtonRattacher->isEnabled());
@@ -96,8 +101,9 @@ void TestVerifier::rattachementRefuse()
     QStringList orphelinsApres;
     fenetre->MontreVerification = [&](TVerification &d) {
         EcrisOctets(Chemin("neuf.png.format"), "14\r\nGras\r\n0\r\n0\r\n");
+        d.ComboBoxCotesOrphelins->setCurrentIndex(0);
         QTest::mouseClick(d.ButtonRattacher, Qt::LeftButton);
-        orphelinsApres << d.ComboBoxCotesOrphelins->currentText() << d.ComboBoxImagesSansCotes->currentText();
+        orphelinsApres << d.ComboBoxCotesOrphelins->itemText(0) << d.ComboBoxImagesSansCotes->currentText();
     };
     Clique("ButtonVerifierNarration");
     QCOMPARE(PrendsErreurs(), QStringList({QStringLiteral("Unable to create file \"%1\"").arg(Chemin("neuf.png.format"))}));
