@@ -15,6 +15,7 @@
 
 #include <sys/stat.h>
 #ifdef _WIN32
+#include <direct.h>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -119,14 +120,14 @@ std::int64_t SecondesIdentite(const IdentiteFichier &identite)
     return ns >= 0 ? ns / 1000000000 : -((-ns + 999999999) / 1000000000);
 }
 
-bool RegulierOuAbsent(const std::string &chemin)
+bool EstRegulier(const std::string &chemin)
 {
 #ifdef _WIN32
     struct _stat64 etat;
-    return _wstat64(VersLarge(chemin).c_str(), &etat) != 0 || (etat.st_mode & _S_IFREG);
+    return _wstat64(VersLarge(chemin).c_str(), &etat) == 0 && (etat.st_mode & _S_IFREG);
 #else
     struct stat etat;
-    return ::stat(chemin.c_str(), &etat) != 0 || S_ISREG(etat.st_mode);
+    return ::stat(chemin.c_str(), &etat) == 0 && S_ISREG(etat.st_mode);
 #endif
 }
 
@@ -134,6 +135,8 @@ bool RegulierOuAbsent(const std::string &chemin)
 // user as the standard asks (the folders that exist are left as they are).
 bool CreeDossiers(const std::string &dossier)
 {
+    if (DirectoryExistsUTF8(dossier))
+        return true;
     for (std::size_t fin = 1; fin <= dossier.size(); ++fin) {
         if (fin < dossier.size() && dossier[fin] != '/' && dossier[fin] != DelimiteurChemin)
             continue;
@@ -423,7 +426,7 @@ void EnregistreEchec(const std::string &chemin, const std::string &uri, const st
     std::int64_t mtime = 0;
     if (!SecondesModification(chemin, mtime))
         return;
-    if (message == ErreurOuverture(chemin).what() && RegulierOuAbsent(chemin))
+    if (message == ErreurOuverture(chemin).what() && EstRegulier(chemin))
         return;
     std::vector<Texte> textes = TextesStandard(uri, mtime, -1);
     textes.push_back({CleErreur, TexteMessage(message).toStdString(), true});
