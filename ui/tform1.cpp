@@ -26,6 +26,7 @@
 #include <QPixmapCache>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
@@ -41,6 +42,7 @@
 #include "ui/controles.h"
 #include "ui/garde.h"
 #include "ui/memo.h"
+#include "ui/planche.h"
 #include "ui/pane.h"
 #include "image/chargement.h"
 #include "image/png.h"
@@ -402,6 +404,12 @@ void TForm1::CreeOngletFichier()
     ButtonExporterWeb->setToolTip(
         QStringLiteral("Écrire la narration dans un nouveau dossier : une page index.html et ses images"));
     ButtonExporterPdf->setToolTip(QStringLiteral("Écrire la narration dans un fichier PDF, une page par image"));
+    // The contact sheet, in the column's free room under the add button, out
+    // of the keyboard order as the exports are; F7 opens it from anywhere in
+    // the window (no text field nor list uses that key).
+    ButtonPlanche = Bouton(cadre, "ButtonPlanche", 422, 168, 216, 25, QStringLiteral("Planche"));
+    ButtonPlanche->setFocusPolicy(Qt::ClickFocus);
+    ButtonPlanche->setToolTip(QStringLiteral("Choisir et ordonner les images de la narration en les voyant (F7)"));
     // In the column's free room, above the name prompt.
     ButtonVerifierNarration = Bouton(cadre, "ButtonVerifierNarration", 422, 392, 216, 25,
                                      QStringLiteral("Vérifier la narration"));
@@ -525,6 +533,10 @@ void TForm1::ConnecteOngletFichier()
     connect(ButtonExporterWeb, &QPushButton::clicked, this, garde(&TForm1::ButtonExporterWebClick));
     connect(ButtonExporterPdf, &QPushButton::clicked, this, garde(&TForm1::ButtonExporterPdfClick));
     connect(ButtonVerifierNarration, &QPushButton::clicked, this, garde(&TForm1::ButtonVerifierNarrationClick));
+    connect(ButtonPlanche, &QPushButton::clicked, this, garde(&TForm1::ButtonPlancheClick));
+    auto *touchePlanche = new QShortcut(QKeySequence(Qt::Key_F7), this);
+    touchePlanche->setContext(Qt::WindowShortcut);
+    connect(touchePlanche, &QShortcut::activated, this, garde(&TForm1::ButtonPlancheClick));
 }
 
 void TForm1::ConnecteOngletNarration()
@@ -632,6 +644,15 @@ void TForm1::AppliqueDossierTravail(const std::string &dossier)
 
     FileListBox1->SetDirectoryOctets(dossier);
     FileListBox1->update();
+}
+
+void TForm1::ButtonPlancheClick()
+{
+    if (!planche)
+        planche = new TPlanche(this, *visionneuse);
+    planche->show();
+    planche->raise();
+    planche->activateWindow();
 }
 
 void TForm1::DonneImageAvance(std::future<ImageAvance> image)

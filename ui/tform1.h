@@ -185,6 +185,9 @@ public:
     std::function<QString(const QString &proposition)> ChoisisCiblePdf;
     std::function<bool(const QString &question)> ConfirmeRemplacement;
     QPushButton *ButtonVerifierNarration = nullptr;
+    // "Planche": the contact sheet, a window of its own (also F7).
+    QPushButton *ButtonPlanche = nullptr;
+    void ButtonPlancheClick();
     // Shows the check's dialog, modal; tests answer it in its place.
     std::function<void(TVerification &)> MontreVerification;
 
@@ -275,6 +278,7 @@ private:
     QString TitreExport() const;
 
     Visionneuse *visionneuse = nullptr;
+    class TPlanche *planche = nullptr;
     bool montageAcheve = false;
 };
 

@@ -99,6 +99,7 @@ int Visionneuse::Nombre() const
 void Visionneuse::DefinisDossier(const std::string &nouveau)
 {
     dossier = nouveau;
+    emit DossierChange();
 }
 
 Prechargement &Visionneuse::Decodeur()

@@ -127,6 +127,8 @@ public:
 signals:
     // The narration's text may have changed (typed, set, changed here).
     void NarrationChangee();
+    // The working folder was given again (maybe the same).
+    void DossierChange();
 
 private:
     void NoteMontree(const EntreeLue &lue);
