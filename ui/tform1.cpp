@@ -39,6 +39,7 @@
 #include "storage/fichiers.h"
 #include "storage/preferences.h"
 #include "ui/aide.h"
+#include "ui/cadregroupe.h"
 #include "ui/controles.h"
 #include "ui/garde.h"
 #include "ui/memo.h"
@@ -101,51 +102,6 @@ public:
         resize(taille + QSize(std::max(0, -reste.width()), std::max(0, -reste.height())));
     }
 };
-
-// Puts the Fusion style's group-box frame into the pixmap cache, under the
-// key QPixmap::load gives a file, read here as a PNG. Loaded by
-// the style itself, the file's format is guessed, and guessing loads every
-// image-format plugin and their libraries (TIFF, WebP, MNG...) on the first
-// frame. Should a Qt version build its key otherwise, the style loads the
-// file itself, as it would without this.
-void GardeCadreGroupe()
-{
-    const QString nom = QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png");
-    const QFileInfo info(nom);
-    if (!info.exists())
-        return;
-    // The key: a prefix, the path, then the file's time, size and pixmap
-    // type (0, a colour pixmap) as the bytes of their values, low nibble
-    // first, in hexadecimal.
-    QString cle = QStringLiteral("qt_pixmap") + info.absoluteFilePath();
-    const auto ajouteHex = [&cle](const auto valeur) {
-        const auto *octet = reinterpret_cast<const unsigned char *>(&valeur);
-        for (std::size_t i = 0; i < sizeof valeur; ++i) {
-            cle += QLatin1Char("0123456789abcdef"[octet[i] & 0xf]);
-            cle += QLatin1Char("0123456789abcdef"[octet[i] >> 4]);
-        }
-    };
-    ajouteHex(quint32(info.lastModified().toSecsSinceEpoch()));
-    ajouteHex(quint64(info.size()));
-    ajouteHex(quint32(0));
-    QPixmap cadre;
-    if (QPixmapCache::find(cle, &cadre))
-        return;
-    // Read with the program's own PNG reader: even with the format named,
-    // Qt's reader first reads the metadata of every image-format plugin, some
-    // 10 ms on the GUI thread before the first frame.
-    QImage image;
-    QFile fichier(nom);
-    if (fichier.open(QIODevice::ReadOnly))
-        image = DecodePng(fichier);
-    if (image.isNull()) {
-        QImageReader lecteur(nom, QByteArrayLiteral("png"));
-        lecteur.setAutoDetectImageFormat(false);
-        image = lecteur.read();
-    }
-    if (!image.isNull())
-        QPixmapCache::insert(cle, QPixmap::fromImage(image));
-}
 
 // The window font: fixed pitch, small enough that every caption fits the
 // control sizes of the window. Full hinting keeps the advance at a whole
