@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include <QCryptographicHash>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPageLayout>
@@ -112,6 +113,67 @@ std::unique_ptr<TexteEnLignes> AjusteTexte(const QString &texte, const QString &
     return metEnLignes(taille);
 }
 
+// The PDF on its way to its file. The PDF engine does not look at what its
+// writes return: a full disk would go unseen and a truncated file be kept.
+// Here every write is checked and counted, and the bytes are summed for the
+// fingerprint, whose place is found as it goes by.
+class SortiePdf : public QIODevice
+{
+public:
+    explicit SortiePdf(QSaveFile &fichier) : fichier(fichier), balise(BaliseEmpreintePdf)
+    {
+        open(QIODevice::WriteOnly);
+    }
+
+    bool isSequential() const override { return true; }
+
+    // Writes the fingerprint in its place, then checks that every byte
+    // reached the file. False on any write error.
+    bool Termine()
+    {
+        if (echec || place < 0 || !fichier.flush() || fichier.size() != ecrits)
+            return false;
+        const QByteArray empreinte = somme.result().toHex();
+        if (!fichier.seek(place) || fichier.write(empreinte) != empreinte.size() || !fichier.flush())
+            return false;
+        return fichier.error() == QFileDevice::NoError && fichier.size() == ecrits;
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+
+    qint64 writeData(const char *donnees, qint64 longueur) override
+    {
+        if (echec)
+            return -1;
+        if (fichier.write(donnees, longueur) != longueur || fichier.error() != QFileDevice::NoError) {
+            echec = true;
+            return -1;
+        }
+        somme.addData(QByteArrayView(donnees, longueur));
+        if (place < 0) {
+            // The tag may straddle two writes.
+            const QByteArray vu = queue + QByteArray::fromRawData(donnees, qsizetype(longueur));
+            const qsizetype i = vu.indexOf(balise);
+            if (i >= 0)
+                place = ecrits - queue.size() + i + balise.size();
+            else
+                queue = vu.right(balise.size() - 1);
+        }
+        ecrits += longueur;
+        return longueur;
+    }
+
+private:
+    QSaveFile &fichier;
+    const QByteArray balise;
+    QCryptographicHash somme{QCryptographicHash::Sha256};
+    QByteArray queue;
+    qint64 ecrits = 0;
+    qint64 place = -1;
+    bool echec = false;
+};
+
 // Draws the lines from `premiere` on that fit in `zone`, at least one so
 // that every page moves on; gives the first line left for the next page.
 std::size_t DessineLignes(QPainter &peintre, const TexteEnLignes &mis, std::size_t premiere, const QRectF &zone)
@@ -201,11 +263,13 @@ void ExportePdf(const SourceExport &source, const std::string &cible, Remplaceme
     QSaveFile fichier(QString::fromStdString(cible));
     if (!fichier.open(QIODevice::WriteOnly))
         throw ErreurCreation(cible);
-    QPdfWriter ecrivain(&fichier);
+    SortiePdf sortie(fichier);
+    QPdfWriter ecrivain(&sortie);
     ecrivain.setResolution(Resolution);
     ecrivain.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
     ecrivain.setTitle(source.titre);
     ecrivain.setCreator(QString::fromUtf8(CreateurPdf));
+    ecrivain.setDocumentXmpMetadata(MetadonneesPdf(source.titre));
     QPainter peintre;
     if (!peintre.begin(&ecrivain))
         throw ErreurCreation(cible);
@@ -225,7 +289,7 @@ void ExportePdf(const SourceExport &source, const std::string &cible, Remplaceme
     };
     if (!ParcoursOrdonne<ContenuEntree>(nombre, fils, fils + 1, prepare, consomme, annule))
         throw ExportAnnule();
-    if (!peintre.end() || fichier.error() != QFileDevice::NoError)
+    if (!peintre.end() || !sortie.Termine())
         throw ErreurEcriture();
     if (annule())
         throw ExportAnnule();

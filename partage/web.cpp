@@ -302,7 +302,7 @@ void ExporteWeb(const SourceExport &source, const std::string &cible, Remplaceme
     const int nombre = narration.Nombre();
     if (nombre < 1)
         throw ErreurFichier(MessageNarrationVide);
-    const QFileInfo info(QString::fromStdString(cible));
+    const QFileInfo info(LieuCibleWeb(cible));
 
     // Built beside the target, so that the final rename stays on one file
     // system; removed with all it holds unless it took the target's place.

@@ -37,6 +37,13 @@ enum class Avant {
     DossierUtilisateur,  // a folder holding a user's file
     FichierUtilisateur,  // a user's file
     LienDossier,         // a symbolic link to a user's folder
+    LienExport,          // a symbolic link to an earlier export
+    LienBrise,           // a symbolic link to nothing
+    ExportEtFichier,     // an earlier export the user added a file to (web),
+                         // or annotated, which appends to the file (PDF)
+    ExportEtImage,       // an earlier export holding a picture of the user's
+    MarqueurCopie,       // a user's folder holding a copy of an export's marker
+    ExportRetouche,      // an earlier PDF with a byte of it changed
 };
 
 // How an export is interrupted.
@@ -248,11 +255,23 @@ void TstExport::regleDeLaCible_data()
     QTest::newRow("web, user's folder, user agreed") << Sorte::Web << Avant::DossierUtilisateur << accord << false;
     QTest::newRow("web, user's file, user agreed") << Sorte::Web << Avant::FichierUtilisateur << accord << false;
     QTest::newRow("web, link to a user's folder") << Sorte::Web << Avant::LienDossier << accord << false;
+    QTest::newRow("web, link to an earlier export") << Sorte::Web << Avant::LienExport << ligne << true;
+    QTest::newRow("web, link to nothing, user agreed") << Sorte::Web << Avant::LienBrise << accord << false;
+    QTest::newRow("web, earlier export and a user's file") << Sorte::Web << Avant::ExportEtFichier << ligne << false;
+    QTest::newRow("web, earlier export and a user's file, user agreed")
+        << Sorte::Web << Avant::ExportEtFichier << accord << false;
+    QTest::newRow("web, earlier export and a user's picture") << Sorte::Web << Avant::ExportEtImage << ligne << false;
+    QTest::newRow("web, user's folder with a copied marker") << Sorte::Web << Avant::MarqueurCopie << ligne << false;
     QTest::newRow("pdf, nothing") << Sorte::Pdf << Avant::Rien << ligne << true;
     QTest::newRow("pdf, earlier export") << Sorte::Pdf << Avant::ExportPrecedent << ligne << true;
     QTest::newRow("pdf, user's file") << Sorte::Pdf << Avant::FichierUtilisateur << ligne << false;
     QTest::newRow("pdf, user's file, user agreed") << Sorte::Pdf << Avant::FichierUtilisateur << accord << true;
     QTest::newRow("pdf, a folder, user agreed") << Sorte::Pdf << Avant::DossierUtilisateur << accord << false;
+    QTest::newRow("pdf, link to an earlier export") << Sorte::Pdf << Avant::LienExport << ligne << true;
+    QTest::newRow("pdf, link to nothing, user agreed") << Sorte::Pdf << Avant::LienBrise << accord << false;
+    QTest::newRow("pdf, annotated export") << Sorte::Pdf << Avant::ExportEtFichier << ligne << false;
+    QTest::newRow("pdf, annotated export, user agreed") << Sorte::Pdf << Avant::ExportEtFichier << accord << true;
+    QTest::newRow("pdf, retouched export") << Sorte::Pdf << Avant::ExportRetouche << ligne << false;
 }
 
 QString TstExport::Prepare(Sorte sorte, Avant avant)
@@ -281,6 +300,43 @@ QString TstExport::Prepare(Sorte sorte, Avant avant)
         QFile::link(ailleurs, cible);
         break;
     }
+    case Avant::LienExport: {
+        const QString reel = sortie->filePath(sorte == Sorte::Web ? QStringLiteral("réel") : QStringLiteral("réel.pdf"));
+        Exporte(sorte, reel);
+        QFile::link(QFileInfo(reel).fileName(), cible);
+        break;
+    }
+    case Avant::LienBrise:
+        QFile::link(QStringLiteral("nulle-part"), cible);
+        break;
+    case Avant::ExportEtFichier:
+        Exporte(sorte, cible);
+        if (sorte == Sorte::Web)
+            EcrisOctets(cible + QStringLiteral("/lettre.txt"), "à garder");
+        else
+            EcrisOctets(cible, LisOctets(cible) + "1 0 obj\n<< /Type /Annot /Subtype /Text >>\nendobj\n%%EOF\n");
+        break;
+    case Avant::ExportEtImage:
+        Exporte(sorte, cible);
+        EcrisImage(cible + QStringLiteral("/images/vacances.jpg"), Qt::green);
+        break;
+    case Avant::MarqueurCopie: {
+        const QString export_ = sortie->filePath(QStringLiteral("export"));
+        Exporte(sorte, export_);
+        QDir().mkdir(cible);
+        EcrisOctets(cible + QStringLiteral("/lettre.txt"), "à garder");
+        QFile::copy(export_ + QLatin1Char('/') + QString::fromLatin1(NomMarqueurWeb),
+                    cible + QLatin1Char('/') + QString::fromLatin1(NomMarqueurWeb));
+        EffaceDossier(export_);
+        break;
+    }
+    case Avant::ExportRetouche: {
+        Exporte(sorte, cible);
+        QByteArray octets = LisOctets(cible);
+        octets[octets.size() / 2] = char(octets[octets.size() / 2] ^ 1);
+        EcrisOctets(cible, octets);
+        break;
+    }
     }
     return cible;
 }
@@ -296,12 +352,15 @@ void TstExport::regleDeLaCible()
     const QString cible = Prepare(sorte, avant);
     const QStringList restesAvant = Restes();
     const QStringList empreinte = Empreinte(cible);
+    const QString lien = QFileInfo(cible).symLinkTarget();
     const QStringList ailleurs = Empreinte(sortie->filePath(QStringLiteral("ailleurs")));
     if (remplace) {
         Exporte(sorte, cible, remplacement);
         QCOMPARE(sorte == Sorte::Web ? ExamineCibleWeb(cible.toStdString()) : ExamineCiblePdf(cible.toStdString()),
                  EtatCible::ExportPrecedent);
         QVERIFY(!Empreinte(cible).contains(QStringLiteral("lettre.txt")));
+        // What a link pointed to was replaced; the link stays.
+        QCOMPARE(QFileInfo(cible).symLinkTarget(), lien);
     } else {
         QVERIFY_THROWS_EXCEPTION(CibleRefusee, Exporte(sorte, cible, remplacement));
         QCOMPARE(Empreinte(cible), empreinte);

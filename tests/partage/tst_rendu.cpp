@@ -3,14 +3,21 @@
 // poppler's tools read the PDF. Each check is skipped, saying why, where its
 // tool is not installed (scripts/setup.sh installs them).
 
+#include <unistd.h>
+
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "partage/cible.h"
 
 #include "outils_image.h"
 #include "outils_partage.h"
@@ -58,6 +65,64 @@ int Compte(const QImage &image, const QRect &zone, QColor couleur)
     return n;
 }
 
+// Everything under a folder, each entry with its kind and a digest of its
+// bytes, so that any change, removal or leftover shows; what lies under
+// `sauf` is left out.
+QStringList Inventaire(const QString &racine, const QString &sauf = QString())
+{
+    QStringList inventaire;
+    QDirIterator parcours(racine, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                          QDirIterator::Subdirectories);
+    while (parcours.hasNext()) {
+        const QString chemin = parcours.next();
+        const QString relatif = QDir(racine).relativeFilePath(chemin);
+        if (!sauf.isEmpty() && (relatif == sauf || relatif.startsWith(sauf + QLatin1Char('/'))))
+            continue;
+        const QFileInfo info = parcours.fileInfo();
+        if (info.isSymLink())
+            inventaire << relatif + QStringLiteral(" -> ") + info.symLinkTarget();
+        else if (info.isDir())
+            inventaire << relatif + QLatin1Char('/');
+        else
+            inventaire << relatif + QLatin1Char(' ')
+                              + QString::fromLatin1(QCryptographicHash::hash(LisOctets(chemin), QCryptographicHash::Sha1).toHex());
+    }
+    inventaire.sort();
+    return inventaire;
+}
+
+// A file system of a few hundred kilobytes of its own, mounted for one test
+// and unmounted whatever happens to it. Mounting takes root (CI runs as
+// root).
+class PetitDisque
+{
+public:
+    explicit PetitDisque(const QString &point) : point(point) {}
+    ~PetitDisque()
+    {
+        // Lazily when busy, so that it is gone whatever holds it.
+        if (monte && QProcess::execute(QStringLiteral("umount"), {point}) != 0)
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), point});
+    }
+    // "" once mounted, else why not.
+    QString Monte(const QString &taille)
+    {
+        if (geteuid() != 0)
+            return QStringLiteral("mounting a small file system takes root");
+        if (!QDir().mkpath(point))
+            return QStringLiteral("cannot make the mount point");
+        QProcess mount;
+        mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                              QStringLiteral("size=") + taille, QStringLiteral("tmpfs"), point});
+        monte = mount.waitForFinished(30000) && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
+        return monte ? QString() : QStringLiteral("mount -t tmpfs failed: ") + QString::fromLocal8Bit(mount.readAllStandardError());
+    }
+
+private:
+    const QString point;
+    bool monte = false;
+};
+
 } // namespace
 
 class TstRendu : public QObject
@@ -69,6 +134,10 @@ private slots:
     void cleanupTestCase() { EffaceDossier(dossier.path()); }
     void ligneDeCommande_data();
     void ligneDeCommande();
+    void cibleDeLaLigneDeCommande_data();
+    void cibleDeLaLigneDeCommande();
+    void disquePlein_data();
+    void disquePlein();
     void pageDansChromium_data();
     void pageDansChromium();
     void clavierDansChromium();
@@ -148,6 +217,162 @@ void TstRendu::ligneDeCommande()
     const Sortie encore = Lance(QStringLiteral(QUORVEL_PROGRAMME),
                                 {QStringLiteral("--exporter-web"), page, narration});
     QCOMPARE(encore.code, 0);
+}
+
+void TstRendu::cibleDeLaLigneDeCommande_data()
+{
+    QTest::addColumn<bool>("web");
+    // What the folder holds before, step by step: d:FOLDER, f:FILE (a user's
+    // file), e:FOLDER and p:FILE.pdf (an earlier export), m:FOLDER (an
+    // export's marker copied there), a:FILE.pdf (annotated: a note appended),
+    // l:LINK>TARGET (a symbolic link).
+    QTest::addColumn<QStringList>("avant");
+    QTest::addColumn<QString>("cible");
+    QTest::addColumn<QString>("message");  // "" when the export is written
+    QTest::addColumn<QString>("ecrit");    // where the export is, links followed
+    const auto etapes = [](const char *texte) {
+        return QString::fromUtf8(texte).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    };
+    QTest::newRow("relative, new") << true << etapes("d:sous") << "sous/w" << "" << "sous/w";
+    QTest::newRow("relative, a folder of that name below it")
+        << true << etapes("d:sous e:sous/w f:sous/sous/w/lettre.txt") << "sous/w" << "" << "sous/w";
+    QTest::newRow("trailing slash, new") << true << etapes("") << "sortie/" << "" << "sortie";
+    QTest::newRow("trailing slash, earlier export") << true << etapes("e:sortie") << "sortie//" << "" << "sortie";
+    QTest::newRow("empty folder, trailing slash") << true << etapes("d:vide") << "vide/" << "" << "vide";
+    QTest::newRow("link to an earlier export") << true << etapes("e:réel l:lien>réel") << "lien" << "" << "réel";
+    QTest::newRow("link to an empty folder, trailing slash")
+        << true << etapes("d:réel l:lien>réel") << "lien/" << "" << "réel";
+    QTest::newRow("link to a user's folder")
+        << true << etapes("f:réel/lettre.txt l:lien>réel") << "lien"
+        << "Le dossier \"lien\" n'est pas vide et ne vient pas d'un export : il n'est pas remplacé." << "";
+    QTest::newRow("link to nothing") << true << etapes("l:lien>nulle-part") << "lien"
+                                     << "\"lien\" est un lien vers un dossier qui n'existe pas : il n'est pas remplacé."
+                                     << "";
+    QTest::newRow("earlier export holding a user's file")
+        << true << etapes("e:w f:w/lettre.txt") << "w"
+        << "Le dossier \"w\" contient \"lettre.txt\", qui ne vient pas d'un export : il n'est pas remplacé." << "";
+    QTest::newRow("earlier export holding a user's picture")
+        << true << etapes("e:w f:w/images/vacances.jpg") << "w"
+        << "Le dossier \"w\" contient \"images/vacances.jpg\", qui ne vient pas d'un export : il n'est pas remplacé."
+        << "";
+    QTest::newRow("a user's folder with a copied marker")
+        << true << etapes("f:w/lettre.txt m:w") << "w/"
+        << "Le dossier \"w/\" contient \"lettre.txt\", qui ne vient pas d'un export : il n'est pas remplacé." << "";
+    QTest::newRow("pdf, earlier export") << false << etapes("p:r.pdf") << "r.pdf" << "" << "r.pdf";
+    QTest::newRow("pdf, relative") << false << etapes("d:sous p:sous/r.pdf") << "sous/r.pdf" << "" << "sous/r.pdf";
+    QTest::newRow("pdf, link to an earlier export") << false << etapes("p:r.pdf l:lien.pdf>r.pdf") << "lien.pdf" << ""
+                                                    << "r.pdf";
+    QTest::newRow("pdf, annotated export") << false << etapes("p:r.pdf a:r.pdf") << "r.pdf"
+                                           << "Le fichier \"r.pdf\" a été modifié depuis son export : il n'est pas "
+                                              "remplacé."
+                                           << "";
+}
+
+// The target as a user types it in a shell, from the folder they are in:
+// relative, completed with a slash, a link. The export lands where it names
+// and nowhere else; a folder or file of the user's, even inside an earlier
+// export, is refused, saying which, and nothing changes.
+void TstRendu::cibleDeLaLigneDeCommande()
+{
+    QFETCH(bool, web);
+    QFETCH(QStringList, avant);
+    QFETCH(QString, cible);
+    QFETCH(QString, message);
+    QFETCH(QString, ecrit);
+    const QString option = web ? QStringLiteral("--exporter-web") : QStringLiteral("--exporter-pdf");
+    const QString ici = dossier.filePath(QStringLiteral("cible ") + QString::fromUtf8(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(ici));
+    QStringList gardes;
+    for (const QString &etape : avant) {
+        const QString chemin = QDir(ici).filePath(etape.mid(2).section(QLatin1Char('>'), 0, 0));
+        switch (etape.at(0).unicode()) {
+        case 'd':
+            QVERIFY(QDir().mkpath(chemin));
+            break;
+        case 'f':
+            QVERIFY(QDir().mkpath(QFileInfo(chemin).path()));
+            EcrisOctets(chemin, "à garder");
+            gardes << chemin;
+            break;
+        case 'e':
+        case 'p':
+            QCOMPARE(Lance(QStringLiteral(QUORVEL_PROGRAMME),
+                           {etape.at(0) == QLatin1Char('e') ? QStringLiteral("--exporter-web") : QStringLiteral("--exporter-pdf"),
+                            chemin, narration})
+                         .code,
+                     0);
+            break;
+        case 'm':
+            QVERIFY(QFile::copy(page + QLatin1Char('/') + QString::fromLatin1(NomMarqueurWeb),
+                                chemin + QLatin1Char('/') + QString::fromLatin1(NomMarqueurWeb)));
+            break;
+        case 'a':
+            EcrisOctets(chemin, LisOctets(chemin) + "9 0 obj\n<< /Type /Annot /Subtype /Text >>\nendobj\n%%EOF\n");
+            break;
+        case 'l':
+            QVERIFY(QFile::link(etape.section(QLatin1Char('>'), 1), chemin));
+            break;
+        }
+    }
+    const QStringList inventaire = Inventaire(ici);
+    const QStringList autour = Inventaire(ici, ecrit);
+
+    const Sortie sortie = Lance(QStringLiteral(QUORVEL_PROGRAMME), {option, cible, narration}, ici);
+    QCOMPARE(QString::fromUtf8(sortie.erreurs), message.isEmpty() ? QString() : message + QLatin1Char('\n'));
+    QCOMPARE(sortie.code, message.isEmpty() ? 0 : 1);
+    if (message.isEmpty()) {
+        const std::string chemin = QDir(ici).filePath(ecrit).toStdString();
+        QCOMPARE(web ? ExamineCibleWeb(chemin) : ExamineCiblePdf(chemin), EtatCible::ExportPrecedent);
+        // Nothing else changed: the user's files, the links, no leftover.
+        QCOMPARE(Inventaire(ici, ecrit), autour);
+    } else {
+        QCOMPARE(Inventaire(ici), inventaire);
+    }
+    for (const QString &garde : gardes)
+        QCOMPARE(LisOctets(garde), QByteArray("à garder"));
+}
+
+void TstRendu::disquePlein_data()
+{
+    QTest::addColumn<bool>("web");
+    QTest::newRow("web") << true;
+    QTest::newRow("pdf") << false;
+}
+
+// On a disk that fills up during the export, the export fails saying so,
+// and the earlier export is there as it was, with nothing beside it.
+void TstRendu::disquePlein()
+{
+    QFETCH(bool, web);
+    const QString ici = dossier.filePath(QStringLiteral("disque plein"));
+    const QString petite = ici + QStringLiteral("/petite.narration");
+    const QString grande = ici + QStringLiteral("/grande.narration");
+    if (!QFileInfo::exists(grande)) {
+        QVERIFY(QDir().mkpath(ici));
+        // Noise: no compression brings it within the disk.
+        QImage bruit(900, 900, QImage::Format_RGB32);
+        QRandomGenerator hasard(42);
+        for (int y = 0; y < bruit.height(); ++y)
+            hasard.fillRange(reinterpret_cast<quint32 *>(bruit.scanLine(y)), bruit.width());
+        QVERIFY(bruit.save(ici + QStringLiteral("/bruit.png")));
+        EcrisImage(ici + QStringLiteral("/point.png"), Qt::red, QSize(8, 8));
+        EcrisOctets(grande, "bruit.png\r\n");
+        EcrisOctets(petite, "point.png\r\n");
+    }
+    const QString point = ici + (web ? QStringLiteral("/disque-web") : QStringLiteral("/disque-pdf"));
+    PetitDisque disque(point);
+    const QString raison = disque.Monte(QStringLiteral("300k"));
+    if (!raison.isEmpty())
+        QSKIP(qPrintable(raison));
+    const QString option = web ? QStringLiteral("--exporter-web") : QStringLiteral("--exporter-pdf");
+    const QString cible = point + (web ? QStringLiteral("/partage") : QStringLiteral("/partage.pdf"));
+    QCOMPARE(Lance(QStringLiteral(QUORVEL_PROGRAMME), {option, cible, petite}).code, 0);
+    const QStringList avant = Inventaire(point);
+
+    const Sortie sortie = Lance(QStringLiteral(QUORVEL_PROGRAMME), {option, cible, grande});
+    QCOMPARE(sortie.erreurs, QByteArray("Stream write error\n"));
+    QCOMPARE(sortie.code, 1);
+    QCOMPARE(Inventaire(point), avant);
 }
 
 bool TstRendu::Chromium(const QStringList &arguments, Sortie &sortie)
