@@ -2,7 +2,8 @@
 // JPEGs against libvips' thumbnail writing the same two sizes as JPEG (2048
 // pixels on the long side and the half-size copy), both on two threads; the
 // peak resident memory the whole export adds, measured in a child process;
-// and how soon a cancelled export returns.
+// how soon a cancelled export returns; and a comment of 1 MB without a line
+// break, in the PDF against the same comment in the web page.
 //
 // Usage: bench_export [benchmark flags] <inputs folder made by bench_entrees>
 // (started again by itself as: bench_export --memoire=<way> <inputs folder>)
@@ -22,7 +23,9 @@
 
 #include <vips/vips.h>
 
+#include <QColor>
 #include <QGuiApplication>
+#include <QImage>
 
 #include "bench/commun.h"
 #include "partage/export.h"
@@ -66,6 +69,29 @@ bool PrepareNarration(const std::string &entrees)
             chauffe << NomPhoto(i) << "\r\n";
     }
     return bool(narration) && bool(chauffe);
+}
+
+// One small picture whose comment is 1 MB of words with no line break, as
+// text pasted from elsewhere comes: <inputs>/export/long.narration.
+bool PrepareCommentaireLong(const std::string &entrees)
+{
+    const fs::path dossier = fs::path(entrees) / "export";
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(QColor(40, 90, 160));
+    if (!image.save(QString::fromStdString((dossier / "long.png").string())))
+        return false;
+    static const char *const mots[] = {"l'\xC3\xA9t\xC3\xA9", "\xC3\xA0", "la", "mer", "encore", "une", "phrase",
+                                       "du", "r\xC3\xA9" "cit,", "sous", "le", "soleil", "Anticonstitutionnellement",
+                                       "vague", "bateau", "port."};
+    std::string texte;
+    for (unsigned i = 0; texte.size() < 1000 * 1000; i = i * 1103515245u + 12345u) {
+        texte += mots[(i >> 16) % (sizeof mots / sizeof *mots)];
+        texte += ' ';
+    }
+    std::ofstream(dossier / "long.png.txt", std::ios::binary) << texte;
+    std::ofstream narration(dossier / "long.narration", std::ios::binary);
+    narration << "long.png\r\n";
+    return bool(narration);
 }
 
 std::string Sorties(const std::string &entrees)
@@ -227,6 +253,28 @@ void Annulation(benchmark::State &state, const std::string &entrees, int apres)
     state.counters["latence_ms"] = Resume(latences).maximum;
 }
 
+// The long comment exported as the command line does, to a PDF or a page.
+void CommentaireLong(benchmark::State &state, bool pdf, const std::string &entrees)
+{
+    const std::string cible = Sorties(entrees) + (pdf ? "/long.pdf" : "/long");
+    const SourceExport source = LisSourceExport(entrees + "/export/long.narration");
+    for (auto _ : state) {
+        state.PauseTiming();
+        Efface(cible);
+        state.ResumeTiming();
+        try {
+            if (pdf)
+                ExportePdf(source, cible, Remplacement::ExportSeulement);
+            else
+                ExporteWeb(source, cible, Remplacement::ExportSeulement);
+        } catch (const std::exception &e) {
+            state.SkipWithError(e.what());
+            break;
+        }
+    }
+    Efface(cible);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -250,7 +298,7 @@ int main(int argc, char *argv[])
     vips_cache_set_max(0);
     vips_concurrency_set(1);
     QGuiApplication app(argc, argv);
-    if (!PrepareNarration(entrees)) {
+    if (!PrepareNarration(entrees) || !PrepareCommentaireLong(entrees)) {
         std::fprintf(stderr, "bench_export: could not make the narration in %s/export\n", entrees.c_str());
         return 1;
     }
@@ -279,6 +327,13 @@ int main(int argc, char *argv[])
             ->Repetitions(3);
     }
 
+    for (const bool pdf : {true, false}) {
+        benchmark::RegisterBenchmark(pdf ? "long/pdf" : "long/web", CommentaireLong, pdf, entrees)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(3);
+    }
+
     using F = Figure;
     const int code = LanceFigures({
         {"Export 100 entries of 24 MP JPEGs to a web page", "export/quorvel", "export/vips", F::Rapport, 1.5},
@@ -286,6 +341,8 @@ int main(int argc, char *argv[])
         {"Cancel an export, soon after it starts (slowest of the runs)", "annulation/apres_1", "", F::Plafond, 500,
          "latence_ms"},
         {"Cancel an export under way (slowest of the runs)", "annulation/apres_6", "", F::Plafond, 500, "latence_ms"},
+        {"A 1 MB comment without line breaks in the PDF, against the web page", "long/pdf", "long/web", F::Rapport,
+         50},
     });
     Efface(Sorties(entrees));
     return code;

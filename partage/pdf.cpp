@@ -4,7 +4,10 @@
 #include "partage/export.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QCryptographicHash>
@@ -55,60 +58,85 @@ struct TexteEnLignes
     std::vector<int> debuts;  // where each line starts in the text
     qreal hauteur = 0;
     bool motCoupe = false;    // a word wider than the line was broken
+    int suite = -1;           // where the lines stopped in the text; -1 when at its end
 };
 
-std::unique_ptr<TexteEnLignes> MetEnLignes(const QString &texte, const QFont &police, qreal largeur,
-                                           QPaintDevice *appareil)
+constexpr qreal SansLimite = std::numeric_limits<qreal>::infinity();
+
+// Lays out the text from `debut` on. Past `hauteurMax` the lines are of no
+// use to whoever asks (it does not fit, or the page is full): laying out
+// stops after the line that crosses it, so that the work is bounded by the
+// place, not by the text.
+std::unique_ptr<TexteEnLignes> MetEnLignes(const QString &texte, int debut, const QFont &police, qreal largeur,
+                                           QPaintDevice *appareil, qreal hauteurMax = SansLimite)
 {
     auto mis = std::make_unique<TexteEnLignes>();
     mis->police = police;
-    int debut = 0;
     QTextOption option(Qt::AlignLeft);
     // A word wider than the line is broken rather than cut at the edge.
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTabStopDistance(8 * QFontMetricsF(police, appareil).horizontalAdvance(QLatin1Char(' ')));
-    for (const QString &paragraphe : texte.split(QLatin1Char('\n'))) {
+    for (int position = debut;;) {
+        const int saut = int(texte.indexOf(QLatin1Char('\n'), position));
+        const int fin = saut < 0 ? int(texte.size()) : saut;
+        const QString paragraphe = texte.mid(position, fin - position);
         auto disposition = std::make_unique<QTextLayout>(paragraphe, police, appareil);
         disposition->setTextOption(option);
+        // Made once for the paragraph, when a line first ends within it.
+        std::optional<QTextBoundaryFinder> coupures;
+        int arret = -1;
         disposition->beginLayout();
         for (QTextLine ligne = disposition->createLine(); ligne.isValid(); ligne = disposition->createLine()) {
             ligne.setLeadingIncluded(true);
             ligne.setLineWidth(largeur);
             ligne.setPosition(QPointF());
             mis->lignes.push_back(ligne);
-            mis->debuts.push_back(debut + ligne.textStart());
+            mis->debuts.push_back(position + ligne.textStart());
             mis->hauteur += ligne.height();
             // A line that ends where the text allows no break (within a
             // word, before its comma) was broken for want of room.
-            const int fin = ligne.textStart() + ligne.textLength();
-            if (fin > 0 && fin < paragraphe.size()) {
-                QTextBoundaryFinder coupures(QTextBoundaryFinder::Line, paragraphe);
-                coupures.setPosition(fin);
-                if (!coupures.isAtBoundary())
+            const int finLigne = ligne.textStart() + ligne.textLength();
+            if (finLigne > 0 && finLigne < paragraphe.size()) {
+                if (!coupures)
+                    coupures.emplace(QTextBoundaryFinder::Line, paragraphe);
+                coupures->setPosition(finLigne);
+                if (!coupures->isAtBoundary())
                     mis->motCoupe = true;
+            }
+            if (mis->hauteur > hauteurMax) {
+                arret = position + finLigne;
+                break;
             }
         }
         disposition->endLayout();
-        debut += int(paragraphe.size()) + 1;
         mis->paragraphes.push_back(std::move(disposition));
+        if (arret >= 0) {
+            // The next line starts where this one ended, or with the next
+            // paragraph.
+            mis->suite = arret < fin ? arret : saut < 0 ? -1 : saut + 1;
+            return mis;
+        }
+        if (saut < 0)
+            return mis;
+        position = saut + 1;
     }
-    return mis;
 }
 
 // The comment at its saved size when it fits its place, else at the largest
 // size down to the legible minimum that fits, with no word broken; at that
 // minimum when none does, the rest then going on to the following pages.
+// Each size tried lays out no more than the place holds.
 std::unique_ptr<TexteEnLignes> AjusteTexte(const QString &texte, const QString &famille, const FormatAffiche &format,
                                            QSizeF place, QPaintDevice *appareil)
 {
     const qreal largeur = std::max<qreal>(1, place.width());
     const auto metEnLignes = [&](qreal taille) {
-        return MetEnLignes(texte, PoliceCommentaire(famille, format, taille), largeur, appareil);
+        return MetEnLignes(texte, 0, PoliceCommentaire(famille, format, taille), largeur, appareil, place.height());
     };
     const qreal saisie = format.taille;
     const qreal taille = TailleAjustee(saisie, PlancherPapier(saisie), 0.1, [&](qreal essai) {
         const std::unique_ptr<TexteEnLignes> mis = metEnLignes(essai);
-        return mis->hauteur <= place.height() && !mis->motCoupe;
+        return mis->suite < 0 && mis->hauteur <= place.height() && !mis->motCoupe;
     });
     return metEnLignes(taille);
 }
@@ -202,10 +230,13 @@ void DessinePages(QPdfWriter &ecrivain, QPainter &peintre, const ContenuEntree &
                                                                                     -MargePage * point, -MargePage * point);
     const qreal marge = MargeTexte * point;
     const bool avecTexte = !contenu.commentaire.trimmed().isEmpty();
+    // The band is at most two fifths of the page: the text below it is not
+    // laid out.
+    const qreal bandeMax = std::floor(page.height() * 2 / 5);
     const Disposition disposition = DisposeEntree(
         page, QSizeF(contenu.image.size()), !contenu.message.isEmpty(), avecTexte, [&](qreal largeur) {
-            return MetEnLignes(contenu.commentaire, PoliceCommentaire(famille, contenu.format, contenu.format.taille),
-                               std::max<qreal>(1, largeur - 2 * marge), peintre.device())
+            return MetEnLignes(contenu.commentaire, 0, PoliceCommentaire(famille, contenu.format, contenu.format.taille),
+                               std::max<qreal>(1, largeur - 2 * marge), peintre.device(), bandeMax - 2 * marge)
                        ->hauteur
                    + 2 * marge;
         });
@@ -232,17 +263,18 @@ void DessinePages(QPdfWriter &ecrivain, QPainter &peintre, const ContenuEntree &
     peintre.setPen(contenu.format.texte);
     peintre.fillRect(zoneTexte, contenu.format.fond);
     std::size_t ligne = DessineLignes(peintre, *mis, 0, interieur);
-    // What is left has whole pages, in the same font and colours, its lines
-    // made again for the page's width.
-    QString reste = contenu.commentaire;
+    if (ligne == mis->lignes.size() && mis->suite < 0)
+        return;
+    // What is left has whole pages, in the same font and colours: its lines
+    // made once for the pages' width, which is not the first place's.
+    const int reste = ligne < mis->lignes.size() ? mis->debuts[ligne] : mis->suite;
     const QRectF suite = page.adjusted(marge, marge, -marge, -marge);
-    while (ligne < mis->lignes.size()) {
-        reste = reste.mid(mis->debuts[ligne]);
+    mis = MetEnLignes(contenu.commentaire, reste, mis->police, suite.width(), peintre.device());
+    for (ligne = 0; ligne < mis->lignes.size();) {
         if (!ecrivain.newPage())
             throw ErreurEcriture();
         peintre.fillRect(page, contenu.format.fond);
-        mis = MetEnLignes(reste, mis->police, suite.width(), peintre.device());
-        ligne = DessineLignes(peintre, *mis, 0, suite);
+        ligne = DessineLignes(peintre, *mis, ligne, suite);
     }
 }
 

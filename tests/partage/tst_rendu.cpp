@@ -546,6 +546,13 @@ void TstRendu::commentaireLongDansLePdf_data()
     lignes << QStringLiteral("Fin du récit.");
     QTest::newRow("many lines") << lignes.join(QStringLiteral("\r\n")) << 14 << 2 << 8 << true;
     QTest::newRow("a large size") << QStringLiteral("Anticonstitutionnellement, un très grand mot.") << 1000 << 1 << 1 << true;
+    // Words without a line break, over pages: the later pages go on from
+    // the lines already made.
+    QStringList mots;
+    for (int i = 0; mots.size() < 5000; ++i)
+        mots << QStringLiteral("mot%1").arg(i) << QStringLiteral("d'été") << QStringLiteral("à") << QStringLiteral("la")
+             << QStringLiteral("mer,");
+    QTest::newRow("one long paragraph") << mots.join(QLatin1Char(' ')) << 14 << 3 << 20 << true;
     QTest::newRow("a word wider than the page")
         << QStringLiteral("abcdefghij").repeated(400) + QStringLiteral("FIN") << 12 << 1 << 3 << false;
 }
