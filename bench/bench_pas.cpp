@@ -17,6 +17,7 @@
 // (started again by itself as: bench_pas --memoire <inputs folder>, and
 // bench_pas --facteur-2 <inputs folder> with QT_SCALE_FACTOR=2)
 
+#include "sonde.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -195,7 +196,7 @@ bool AttendsMontreePleinEcran(TPresentation *show, int position, qint64 avant, i
     QElapsedTimer chrono;
     chrono.start();
     while (!(show->Position() == position && !show->Picture().isNull() && show->Picture().cacheKey() != avant)) {
-        if (erreurSignalee || !show->Message().isEmpty() || chrono.elapsed() > limite)
+        if (erreurSignalee || !SondeTests::Message(*show).isEmpty() || chrono.elapsed() > limite)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }

@@ -95,12 +95,6 @@ public:
     // are read: anything else counts as a failed decode.
     void Precharge(const std::vector<std::string> &chemins);
 
-    // Waits until no decode is queued or under way, at most `delaiMs`
-    // milliseconds if it is not negative; false when that time ran out
-    // (tests and tools).
-    bool AttendsInactif(int delaiMs = -1);
-    // How many paths are held: decoded, failed, queued or being decoded.
-    int NombreTenus() const;
     // Whether a decoded picture is held for this path.
     bool Tient(const std::string &chemin) const;
     // Whether the picture of this path is being decoded.
@@ -109,6 +103,16 @@ public:
     bool Attend(const std::string &chemin) const;
     // Whether any decode is queued or under way.
     bool Occupe() const;
+
+private:
+    // For tests and tools only, through SondeTests.
+    friend struct SondeTests;
+    // Waits until no decode is queued or under way, at most `delaiMs`
+    // milliseconds if it is not negative; false when that time ran out
+    // (tests and tools).
+    bool AttendsInactif(int delaiMs = -1);
+    // How many paths are held: decoded, failed, queued or being decoded.
+    int NombreTenus() const;
     // The paths queued and not begun, in the order they will be decoded.
     std::vector<std::string> FileDAttente() const;
     // Called on the worker thread as each decode begins, before the file is
@@ -116,7 +120,6 @@ public:
     // there (tests only; empty by default). It must not call back here.
     void DefinisDebutDeDecodage(std::function<void(const std::string &chemin)> rappel);
 
-private:
     void RepriendImageAvance(const std::string &chemin);
 
     struct Etat;  // shared with the worker, which may outlive a call

@@ -22,6 +22,8 @@ class QTextLayout;
 class TPresentation : public QWidget
 {
     Q_OBJECT
+    friend struct SondeTests;
+
 public:
     // A top-level window over `parent`, for this narration (the viewer's own
     // index: the show reads no text again) and working folder, at `position`
@@ -41,25 +43,10 @@ public:
     void Fin();
 
     // What is on screen: the position, the picture as decoded (null when
-    // there is none), the message shown in its place ("" when none), and
-    // the text shown as the comment.
+    // there is none), and the text shown as the comment.
     int Position() const { return position; }
     const QImage &Picture() const { return image; }
-    const QString &Message() const { return message; }
     const QString &Commentaire() const { return commentaire; }
-    // The comment's format as drawn.
-    const QFont &PoliceTexte() const { return police; }
-    QColor CouleurTexte() const { return couleurTexte; }
-    QColor CouleurFond() const { return couleurFond; }
-    // Where the picture and the comment are drawn, in the window.
-    QRect RectImage() const { return rectImage; }
-    QRect RectCommentaire() const { return rectCommentaire; }
-    // A comment taller than its place even at the smallest size allowed:
-    // the first of its lines shown, and whether lines are hidden above or
-    // below (each marked on the screen).
-    int PremiereLigne() const { return premiereLigne; }
-    bool SuiteAuDessus() const { return premiereLigne > 0; }
-    bool SuiteAuDessous() const { return derniereLigne + 1 < nombreLignes; }
 
     // Scrolls such a comment by `lignes` lines (down when positive), as far
     // as its ends; the entry shown stays.
@@ -78,6 +65,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Lines of a long comment hidden above or below the ones shown.
+    bool SuiteAuDessus() const { return premiereLigne > 0; }
+    bool SuiteAuDessous() const { return derniereLigne + 1 < nombreLignes; }
     // Reads and shows the entry at `position`; errors become text on screen.
     void Montre();
     // Splits the screen between picture and comment, scales the picture and

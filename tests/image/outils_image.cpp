@@ -1,3 +1,4 @@
+#include "sonde.h"
 #include "outils_image.h"
 
 #include <algorithm>
@@ -121,7 +122,7 @@ int PlusGrandEcart(const QImage &a, const QImage &b)
 
 Leurre::Leurre(Prechargement &pre, const std::string &chemin) : pre(&pre), chemin(chemin)
 {
-    pre.DefinisDebutDeDecodage([this](const std::string &decode) {
+    SondeTests::DefinisDebutDeDecodage(pre, [this](const std::string &decode) {
         if (decode != this->chemin)
             return;
         commence.release();
@@ -134,9 +135,9 @@ void Leurre::Lache()
 {
     if (!pre)
         return;
-    pre->DefinisDebutDeDecodage({});
+    SondeTests::DefinisDebutDeDecodage(*pre, {});
     libere.release();
-    pre->AttendsInactif();
+    SondeTests::AttendsInactif(*pre);
     pre = nullptr;
 }
 

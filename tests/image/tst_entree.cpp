@@ -5,6 +5,7 @@
 // held and queued at a person's pace and when the user outruns the
 // background, and the picture handed over at start-up.
 
+#include "sonde.h"
 #include <future>
 #include <memory>
 #include <mutex>
@@ -262,7 +263,7 @@ void TstEntree::auRythmeDUnePersonne()
     Prechargement pre(nullptr, ZoneImage);
     QStringList decodes;  // in the order the worker began them
     std::mutex verrou;
-    pre.DefinisDebutDeDecodage([&](const std::string &chemin) {
+    SondeTests::DefinisDebutDeDecodage(pre, [&](const std::string &chemin) {
         const std::lock_guard<std::mutex> garde(verrou);
         decodes << QDir(dossier.path()).relativeFilePath(QString::fromStdString(chemin));
     });
@@ -282,14 +283,14 @@ void TstEntree::auRythmeDUnePersonne()
     };
     for (const auto &p : pas) {
         QVERIFY(!Pas(pre, p.position).isNull());
-        QVERIFY(pre.AttendsInactif(60000));
+        QVERIFY(SondeTests::AttendsInactif(pre, 60000));
         const std::lock_guard<std::mutex> garde(verrou);
         QCOMPARE(decodes, p.decodes);
         decodes.clear();
         QCOMPARE(Prets(pre), p.prets);
-        QCOMPARE(pre.NombreTenus(), int(p.prets.size()));
+        QCOMPARE(SondeTests::NombreTenus(pre), int(p.prets.size()));
     }
-    pre.DefinisDebutDeDecodage({});
+    SondeTests::DefinisDebutDeDecodage(pre, {});
 }
 
 // Each step comes while the worker is still busy: the newest request first,
@@ -299,7 +300,7 @@ void TstEntree::plusVitequeLeDecodage()
 {
     Prechargement pre(nullptr, ZoneImage);
     Pas(pre, 1);
-    QVERIFY(pre.AttendsInactif(60000));
+    QVERIFY(SondeTests::AttendsInactif(pre, 60000));
     Leurre leurre(pre, Chemin("leurre.jpg"));
     QVERIFY(leurre.Tient());
     // The picture the worker is held on is under way, not held.
@@ -310,7 +311,7 @@ void TstEntree::plusVitequeLeDecodage()
 
     for (const PasPresse &p : PasPlusVitesQueLeDecodage()) {
         Pas(pre, p.position);
-        QCOMPARE(Noms(pre.FileDAttente()), p.file);
+        QCOMPARE(Noms(SondeTests::FileDAttente(pre)), p.file);
         for (const QString &nom : p.file) {
             QVERIFY2(pre.Attend(Chemin(nom)), qPrintable(nom));
             QVERIFY2(!pre.EnCours(Chemin(nom)), qPrintable(nom));
@@ -318,8 +319,8 @@ void TstEntree::plusVitequeLeDecodage()
         QCOMPARE(Prets(pre), p.prets);
         // The busy decode is no longer wanted: only these are held, never
         // more than four.
-        QCOMPARE(pre.NombreTenus(), int(p.file.size() + p.prets.size()));
-        QVERIFY(pre.NombreTenus() <= 4);
+        QCOMPARE(SondeTests::NombreTenus(pre), int(p.file.size() + p.prets.size()));
+        QVERIFY(SondeTests::NombreTenus(pre) <= 4);
     }
 
     // Let go, the worker decodes what is queued. The next step still
@@ -329,10 +330,10 @@ void TstEntree::plusVitequeLeDecodage()
     QVERIFY(pre.Tient(Chemin("3.jpg")));
     const QImage tenue = pre.Prends(Chemin("3.jpg"), VerifieImage(Chemin("3.jpg"))).value_or(QImage());
     QCOMPARE(Pas(pre, 3).cacheKey(), tenue.cacheKey());
-    QVERIFY(pre.AttendsInactif(60000));
+    QVERIFY(SondeTests::AttendsInactif(pre, 60000));
     QCOMPARE(Prets(pre), (QStringList{"2.jpg", "3.jpg", "4.jpg", "5.jpg"}));
     Pas(pre, 4);
-    QVERIFY(pre.AttendsInactif(60000));
+    QVERIFY(SondeTests::AttendsInactif(pre, 60000));
     QCOMPARE(Prets(pre), (QStringList{"3.jpg", "4.jpg", "5.jpg"}));
 }
 
@@ -357,12 +358,12 @@ void TstEntree::illisibleEnAvance()
 
     Prechargement pre(nullptr, ZoneImage);
     pas(pre, 1);
-    QVERIFY(pre.AttendsInactif(60000));
+    QVERIFY(SondeTests::AttendsInactif(pre, 60000));
     {
         Leurre leurre(pre, Chemin("leurre.jpg"));
         QVERIFY(leurre.Tient());
         pas(pre, 2);
-        QCOMPARE(pre.FileDAttente(), std::vector<std::string>{chemin("3.jpg")});
+        QCOMPARE(SondeTests::FileDAttente(pre), std::vector<std::string>{chemin("3.jpg")});
     }
     QVERIFY(!pre.Occupe());
     QVERIFY(!pre.Attend(chemin("3.jpg")));
@@ -408,7 +409,7 @@ void TstEntree::imageDuDemarrage()
     const QImage vue = Pas(pre, 1);
     QCOMPARE(vue.cacheKey() == cle, servie);
     QVERIFY(vue == ChargeImageAffichee(Chemin("1.jpg"), ZoneImage));
-    QVERIFY(pre.AttendsInactif(60000));
+    QVERIFY(SondeTests::AttendsInactif(pre, 60000));
     QCOMPARE(Prets(pre), (QStringList{"1.jpg", "2.jpg"}));
 }
 

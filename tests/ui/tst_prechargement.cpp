@@ -8,6 +8,7 @@
 // while one is being decoded. What the decoder holds and queues is its own
 // test's (tests/image/tst_entree.cpp); these tests see the files read.
 
+#include "sonde.h"
 #include <memory>
 
 #include <QDir>
@@ -541,7 +542,7 @@ void TestPrechargement::destructionPendantUnDecodage()
     // the window goes, so that the window goes during that decode.
     const std::string grande = Chemin("grande.png").toStdString();
     QSemaphore commence, libere;
-    Pre()->DefinisDebutDeDecodage([&](const std::string &chemin) {
+    SondeTests::DefinisDebutDeDecodage(*Pre(), [&](const std::string &chemin) {
         if (chemin != grande)
             return;
         commence.release();
@@ -551,7 +552,7 @@ void TestPrechargement::destructionPendantUnDecodage()
     // for it for ever.
     const auto relache = qScopeGuard([&] {
         if (fenetre)
-            Pre()->DefinisDebutDeDecodage({});
+            SondeTests::DefinisDebutDeDecodage(*Pre(), {});
         libere.release();
     });
     fenetre->MemoDefinirNarration->SetOctets("a.png\r\ngrande.png\r\n");

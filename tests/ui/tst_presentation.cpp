@@ -2,6 +2,7 @@
 // what a click on the button does wherever the focus is, and the full-screen
 // show, which steps on its own and hands back the entry it reached.
 
+#include "sonde.h"
 #include <cstdio>
 #include <optional>
 
@@ -616,18 +617,18 @@ void TestPresentation::imageManquanteEtIllisible()
     QTest::keyClick(p, Qt::Key_PageDown);
     QCOMPARE(p->Position(), 2);
     QVERIFY(p->Picture().isNull());
-    QCOMPARE(p->Message(), QString());
+    QCOMPARE(SondeTests::Message(*p), QString());
     QCOMPARE(p->Commentaire(), QStringLiteral("Manque le fichier de l'image\n\"%1\".\n"
                                               "Modifier la narration ou ajouter le fichier de l'image.\n")
                                    .arg(QDir::toNativeSeparators(Chemin("absent.png"))));
-    QCOMPARE(p->CouleurFond(), QColor(192, 192, 192));
-    QCOMPARE(p->CouleurTexte(), QColor(0, 0, 0));
-    QCOMPARE(p->PoliceTexte().pointSize(), 12);
+    QCOMPARE(SondeTests::CouleurFond(*p), QColor(192, 192, 192));
+    QCOMPARE(SondeTests::CouleurTexte(*p), QColor(0, 0, 0));
+    QCOMPARE(SondeTests::PoliceTexte(*p).pointSize(), 12);
 
     QTest::keyClick(p, Qt::Key_PageDown);
     QCOMPARE(p->Position(), 3);
     QVERIFY(p->Picture().isNull());
-    QVERIFY2(p->Message().startsWith(QStringLiteral("Unknown picture extension.")), qPrintable(p->Message()));
+    QVERIFY2(SondeTests::Message(*p).startsWith(QStringLiteral("Unknown picture extension.")), qPrintable(SondeTests::Message(*p)));
 
     QTest::keyClick(p, Qt::Key_PageDown);
     QCOMPARE(p->Position(), 4);
@@ -636,7 +637,7 @@ void TestPresentation::imageManquanteEtIllisible()
     QVERIFY(!attendu.isEmpty());
     if (!attendu.endsWith(QLatin1Char('.')))
         attendu += QLatin1Char('.');
-    QCOMPARE(p->Message().section(QLatin1Char('\n'), 0, 0), attendu);
+    QCOMPARE(SondeTests::Message(*p).section(QLatin1Char('\n'), 0, 0), attendu);
 
     // The message is on the screen, where the picture would be.
     const QImage vue = p->grab().toImage();
@@ -650,7 +651,7 @@ void TestPresentation::imageManquanteEtIllisible()
     QTest::keyClick(p, Qt::Key_PageDown);
     QCOMPARE(p->Position(), 5);
     QVERIFY(!p->Picture().isNull());
-    QCOMPARE(p->Message(), QString());
+    QCOMPARE(SondeTests::Message(*p), QString());
     QVERIFY(p->isVisible());
     QCOMPARE(erreurs, QStringList());
     QCOMPARE(QApplication::activeModalWidget(), p);
@@ -665,16 +666,16 @@ void TestPresentation::formatDuCommentaire()
     TPresentation *p = Presente();
     QVERIFY(p);
     QCOMPARE(p->Commentaire(), QStringLiteral("Le port.\nAu matin."));
-    QCOMPARE(p->PoliceTexte().pointSize(), 14);
-    QVERIFY(p->PoliceTexte().bold());
-    QVERIFY(!p->PoliceTexte().italic());
-    QCOMPARE(p->CouleurTexte(), QColor(255, 255, 255));
-    QCOMPARE(p->CouleurFond(), QColor(0, 0, 128));
+    QCOMPARE(SondeTests::PoliceTexte(*p).pointSize(), 14);
+    QVERIFY(SondeTests::PoliceTexte(*p).bold());
+    QVERIFY(!SondeTests::PoliceTexte(*p).italic());
+    QCOMPARE(SondeTests::CouleurTexte(*p), QColor(255, 255, 255));
+    QCOMPARE(SondeTests::CouleurFond(*p), QColor(0, 0, 128));
 
     const QImage vue = p->grab().toImage();
-    const QRect texte = p->RectCommentaire();
+    const QRect texte = SondeTests::RectCommentaire(*p);
     QVERIFY(!texte.isEmpty());
-    QVERIFY(!texte.intersects(p->RectImage()));
+    QVERIFY(!texte.intersects(SondeTests::RectImage(*p)));
     QCOMPARE(vue.pixelColor(texte.bottomRight() - QPoint(2, 2)), QColor(0, 0, 128));
     bool blanc = false;
     for (int y = texte.top(); y <= texte.bottom() && !blanc; ++y) {
@@ -684,16 +685,16 @@ void TestPresentation::formatDuCommentaire()
     QVERIFY2(blanc, "the comment is not drawn in its colour");
 
     QTest::keyClick(p, Qt::Key_PageDown);
-    QCOMPARE(p->PoliceTexte().pointSize(), 12);
-    QVERIFY(!p->PoliceTexte().bold());
-    QVERIFY(p->PoliceTexte().italic());
-    QCOMPARE(p->CouleurTexte(), QColor(255, 0, 0));
-    QCOMPARE(p->CouleurFond(), QColor(255, 251, 240));
+    QCOMPARE(SondeTests::PoliceTexte(*p).pointSize(), 12);
+    QVERIFY(!SondeTests::PoliceTexte(*p).bold());
+    QVERIFY(SondeTests::PoliceTexte(*p).italic());
+    QCOMPARE(SondeTests::CouleurTexte(*p), QColor(255, 0, 0));
+    QCOMPARE(SondeTests::CouleurFond(*p), QColor(255, 251, 240));
     // No format file: the defaults.
     QTest::keyClick(p, Qt::Key_PageDown);
-    QCOMPARE(p->PoliceTexte().pointSize(), 12);
-    QCOMPARE(p->CouleurTexte(), QColor(0, 0, 0));
-    QCOMPARE(p->CouleurFond(), QColor(192, 192, 192));
+    QCOMPARE(SondeTests::PoliceTexte(*p).pointSize(), 12);
+    QCOMPARE(SondeTests::CouleurTexte(*p), QColor(0, 0, 0));
+    QCOMPARE(SondeTests::CouleurFond(*p), QColor(192, 192, 192));
 }
 
 void TestPresentation::commentaireLong_data()
@@ -749,7 +750,7 @@ void TestPresentation::commentaireLong()
     Prepare(TroisImages);
     TPresentation *p = Presente();
     QVERIFY(p);
-    const QRect place = p->RectCommentaire();
+    const QRect place = SondeTests::RectCommentaire(*p);
     QVERIFY(!place.isEmpty());
     // The lines are short: text on the left half, marks at the right corners.
     const QRect texteVu(place.left(), place.top(), place.width() / 2, place.height());
@@ -757,15 +758,15 @@ void TestPresentation::commentaireLong()
     const QRect coinHaut(place.right() - 40, place.top(), 40, 25);
     QImage vue = p->grab().toImage();
 
-    const int taille = p->PoliceTexte().pointSize();
+    const int taille = SondeTests::PoliceTexte(*p).pointSize();
     switch (ajustement) {
     case Ajustement::Inchange: QCOMPARE(taille, 20); break;
     case Ajustement::Reduit: QVERIFY2(taille < 20 && taille > 12, qPrintable(QString::number(taille))); break;
     case Ajustement::Defile: QCOMPARE(taille, 12); break;
     }
     const bool defile = ajustement == Ajustement::Defile;
-    QCOMPARE(p->SuiteAuDessous(), defile);
-    QVERIFY(!p->SuiteAuDessus());
+    QCOMPARE(SondeTests::SuiteAuDessous(*p), defile);
+    QVERIFY(!SondeTests::SuiteAuDessus(*p));
     QCOMPARE(Marque(vue, coinBas), defile);
     QVERIFY(!Marque(vue, coinHaut));
     const int vues = BandesDeTexte(vue, texteVu);
@@ -779,10 +780,10 @@ void TestPresentation::commentaireLong()
     QTest::keyClick(p, Qt::Key_Down, Qt::ControlModifier);
     QTest::keyClick(p, Qt::Key_Down, Qt::ControlModifier | Qt::KeypadModifier);
     QCOMPARE(p->Position(), 1);
-    QCOMPARE(p->PremiereLigne(), defile ? 2 : 0);
+    QCOMPARE(SondeTests::PremiereLigne(*p), defile ? 2 : 0);
     QTest::keyClick(p, Qt::Key_Up, Qt::ControlModifier);
     QCOMPARE(p->Position(), 1);
-    QCOMPARE(p->PremiereLigne(), defile ? 1 : 0);
+    QCOMPARE(SondeTests::PremiereLigne(*p), defile ? 1 : 0);
     QCOMPARE(p->Picture().cacheKey(), image.cacheKey());
     if (defile) {
         vue = p->grab().toImage();
@@ -792,8 +793,8 @@ void TestPresentation::commentaireLong()
         // To the end: the last line in view, no further.
         for (int i = 0; i < lignes; ++i)
             QTest::keyClick(p, Qt::Key_Down, Qt::ControlModifier);
-        QCOMPARE(p->PremiereLigne(), lignes - vues);
-        QVERIFY(!p->SuiteAuDessous());
+        QCOMPARE(SondeTests::PremiereLigne(*p), lignes - vues);
+        QVERIFY(!SondeTests::SuiteAuDessous(*p));
         vue = p->grab().toImage();
         QVERIFY(!Marque(vue, coinBas));
         QVERIFY(Marque(vue, coinHaut));
@@ -803,11 +804,11 @@ void TestPresentation::commentaireLong()
     // A step and back: the comment from its top.
     QTest::keyClick(p, Qt::Key_PageDown);
     QCOMPARE(p->Position(), 2);
-    QCOMPARE(p->PremiereLigne(), 0);
+    QCOMPARE(SondeTests::PremiereLigne(*p), 0);
     QTest::keyClick(p, Qt::Key_PageUp);
     QCOMPARE(p->Position(), 1);
-    QCOMPARE(p->PremiereLigne(), 0);
-    QCOMPARE(p->SuiteAuDessous(), defile);
+    QCOMPARE(SondeTests::PremiereLigne(*p), 0);
+    QCOMPARE(SondeTests::SuiteAuDessous(*p), defile);
     QCOMPARE(erreurs, QStringList());
 }
 
@@ -823,25 +824,25 @@ void TestPresentation::imageAgrandieProportions()
     const QImage vue = p->grab().toImage();
 
     const auto verifie = [&](QSize origine) {
-        const QRect r = p->RectImage();
+        const QRect r = SondeTests::RectImage(*p);
         QVERIFY2(r.width() > origine.width(), "not enlarged");
         QVERIFY(qAbs(double(r.width()) / r.height() - double(origine.width()) / origine.height()) < 0.02);
         QVERIFY(QRect(QPoint(), ecran).contains(r));
     };
     verifie(QSize(160, 120));
-    QVERIFY(p->RectCommentaire().top() > p->RectImage().bottom());  // beneath
-    QCOMPARE(vue.pixelColor(p->RectImage().center()), QColor(255, 0, 0));
+    QVERIFY(SondeTests::RectCommentaire(*p).top() > SondeTests::RectImage(*p).bottom());  // beneath
+    QCOMPARE(vue.pixelColor(SondeTests::RectImage(*p).center()), QColor(255, 0, 0));
 
     // No comment: the whole screen, one side touching the edges.
     QTest::keyClick(p, Qt::Key_PageDown);
-    QVERIFY(p->RectCommentaire().isEmpty());
+    QVERIFY(SondeTests::RectCommentaire(*p).isEmpty());
     verifie(QSize(320, 240));
-    QVERIFY(p->RectImage().width() == ecran.width() || p->RectImage().height() == ecran.height());
+    QVERIFY(SondeTests::RectImage(*p).width() == ecran.width() || SondeTests::RectImage(*p).height() == ecran.height());
 
     QTest::keyClick(p, Qt::Key_PageDown);
     verifie(QSize(120, 160));
-    QVERIFY(p->RectCommentaire().left() > p->RectImage().right());  // beside
-    QVERIFY(p->RectImage().height() == ecran.height() || p->RectImage().width() == p->RectCommentaire().left());
+    QVERIFY(SondeTests::RectCommentaire(*p).left() > SondeTests::RectImage(*p).right());  // beside
+    QVERIFY(SondeTests::RectImage(*p).height() == ecran.height() || SondeTests::RectImage(*p).width() == SondeTests::RectCommentaire(*p).left());
 }
 
 // Every file of the folder and of the configuration keeps its bytes and
@@ -924,7 +925,7 @@ void TestPresentation::nomsEnLatin1()
     QVERIFY(p);
     QTest::keyClick(p, Qt::Key_PageDown);
     QCOMPARE(p->Position(), 2);
-    QCOMPARE(p->Message(), message + QString::fromUtf8(".\n\"%1/tubeé.png\"").arg(Dossier()));
+    QCOMPARE(SondeTests::Message(*p), message + QString::fromUtf8(".\n\"%1/tubeé.png\"").arg(Dossier()));
     QCOMPARE(erreurs, QStringList());
 #endif
 }
