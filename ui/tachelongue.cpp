@@ -93,8 +93,9 @@ void ExecuteTacheLongue(QWidget *parent, const ReglageTache &reglage,
         if (!future.isFinished())
             dialogue.exec();
     }
+    // A work cancelled before a thread took it never runs: its future is
+    // finished all the same, and nothing was done.
     future.waitForFinished();
-    finie.wait();
     if (erreur)
         std::rethrow_exception(erreur);
 }

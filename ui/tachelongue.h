@@ -31,6 +31,7 @@ struct ReglageTache
 // progress dialog, shown once `delai` has gone: its range, value and label
 // follow what the work reports through the promise (setProgressRange,
 // setProgressValueAndText); "Annuler", Escape or closing it cancels the
-// promise, and the dialog then says so until the work returns.
+// promise, and the dialog then says so until the work returns. A work
+// cancelled before a thread took it does not run at all.
 void ExecuteTacheLongue(QWidget *parent, const ReglageTache &reglage,
                         const std::function<void(QPromise<void> &promesse)> &travail);

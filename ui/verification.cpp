@@ -76,6 +76,8 @@ void TVerification::Verifie()
     reglage.delai = DelaiProgression;
     reglage.montre = MontreProgression;
     RapportNarration fait;
+    // Stopped before it began: a report of nothing checked, which says so.
+    fait.annule = true;
     ExecuteTacheLongue(parentWidget(), reglage, [&](QPromise<void> &promesse) {
         bool bornee = false;
         fait = VerifieNarration(texte, dossier, [&](int n, int total) {
