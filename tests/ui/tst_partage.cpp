@@ -2,6 +2,8 @@
 // there is replaced, a user's folder refused, and a cancel that leaves
 // nothing behind.
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -46,6 +48,17 @@ private:
     void PrepareExport(const QString &cible, bool accord);
     QStringList questions;
 };
+
+namespace {
+
+// Which file a path names now: a replaced file is another one.
+ino_t Inode(const QString &chemin)
+{
+    struct stat etat {};
+    return ::stat(QFile::encodeName(chemin).constData(), &etat) == 0 ? etat.st_ino : 0;
+}
+
+} // namespace
 
 void TestPartage::PrepareExport(const QString &cible, bool accord)
 {
@@ -99,16 +112,17 @@ void TestPartage::exporteDepuisLaFenetre()
     QFETCH(QString, erreur);
     const QString cible = Chemin(web ? QStringLiteral("partage") : QStringLiteral("partage.pdf"));
     PrepareExport(cible, accord);
-    // What was there, marked so that a replacement shows.
-    const QString trace = web ? cible + QStringLiteral("/trace.txt") : cible;
+    // What was there, marked so that a replacement shows: an earlier web
+    // export's page rewritten (a file of its own would make it the user's
+    // folder), an earlier PDF by its file's identity (any change of its
+    // bytes makes it the user's file).
+    const QString trace = web ? cible + QStringLiteral("/index.html") : cible;
     switch (avant) {
     case AvantExport::Rien:
         break;
     case AvantExport::ExportPrecedent:
         Clique(web ? "ButtonExporterWeb" : "ButtonExporterPdf");
         QVERIFY(QFileInfo::exists(cible));
-        if (!web)
-            EcrisOctets(cible, LisOctets(cible) + "% trace\n");
         break;
     case AvantExport::DossierUtilisateur:
         QVERIFY(QDir().mkdir(cible));
@@ -118,6 +132,7 @@ void TestPartage::exporteDepuisLaFenetre()
     }
     if (web && avant != AvantExport::Rien)
         EcrisOctets(trace, "à garder");
+    const ino_t fichierAvant = Inode(cible);
     if (avant == AvantExport::FichierUtilisateur)
         EcrisOctets(cible, "à garder");
     const QByteArray octetsAvant = LisOctets(trace);
@@ -129,7 +144,7 @@ void TestPartage::exporteDepuisLaFenetre()
     const EtatCible etat = web ? ExamineCibleWeb(cible.toStdString()) : ExamineCiblePdf(cible.toStdString());
     if (remplace) {
         QCOMPARE(etat, EtatCible::ExportPrecedent);
-        QVERIFY(avant == AvantExport::Rien || LisOctets(trace) != octetsAvant);
+        QVERIFY(avant == AvantExport::Rien || LisOctets(trace) != octetsAvant || Inode(cible) != fichierAvant);
         if (web)
             QVERIFY(QFileInfo::exists(cible + QStringLiteral("/index.html")));
     } else {
