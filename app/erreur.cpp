@@ -6,13 +6,11 @@
 #include <QPushButton>
 
 #include "storage/preferences.h"
+#include "image/texte.h"
 
 QString TexteDialogueErreur(const QString &message)
 {
-    QString texte = message;
-    if (!texte.isEmpty() && !texte.endsWith(QLatin1Char('.')))
-        texte += QLatin1Char('.');
-    return texte + QStringLiteral("\n\nPress OK to ignore and risk data corruption.\n"
+    return PhraseErreur(message) + QStringLiteral("\n\nPress OK to ignore and risk data corruption.\n"
                                   "Press Cancel to kill the program.");
 }
 

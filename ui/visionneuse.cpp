@@ -14,6 +14,21 @@ bool MemeFormat(const FormatCommentaire &a, const FormatCommentaire &b)
     return a.taille == b.taille && a.style == b.style && a.police == b.police && a.fond == b.fond;
 }
 
+// The user's answer to a question before a change is thrown away: let go,
+// kept, or saved first (and let go only if the save took).
+bool Decide(ReponseAbandon reponse, const std::function<bool()> &enregistre)
+{
+    switch (reponse) {
+    case ReponseAbandon::NePasEnregistrer:
+        return true;
+    case ReponseAbandon::Annuler:
+        return false;
+    case ReponseAbandon::Enregistrer:
+        break;
+    }
+    return enregistre();
+}
+
 } // namespace
 
 Visionneuse::Visionneuse(QObject *parent, VueEntree &vue, QSize cadre) : QObject(parent), vue(vue), cadre(cadre)
@@ -62,17 +77,11 @@ bool Visionneuse::AccepteAbandonNarration(const std::function<ReponseAbandon()> 
 {
     if (!NarrationModifiee())
         return true;
-    switch (question ? question() : ReponseAbandon::Annuler) {
-    case ReponseAbandon::NePasEnregistrer:
-        return true;
-    case ReponseAbandon::Annuler:
-        return false;
-    case ReponseAbandon::Enregistrer:
-        break;
-    }
-    if (enregistre)
-        enregistre();
-    return !NarrationModifiee();
+    return Decide(question ? question() : ReponseAbandon::Annuler, [&] {
+        if (enregistre)
+            enregistre();
+        return !NarrationModifiee();
+    });
 }
 
 std::shared_ptr<const IndexNarration> Visionneuse::Narration() const
@@ -212,14 +221,8 @@ bool Visionneuse::AccepteAbandon(const std::function<ReponseAbandon(const QStrin
 {
     if (!Modifie())
         return true;
-    switch (question ? question(montree.nom) : ReponseAbandon::Annuler) {
-    case ReponseAbandon::NePasEnregistrer:
-        return true;
-    case ReponseAbandon::Annuler:
-        return false;
-    case ReponseAbandon::Enregistrer:
-        break;
-    }
-    Enregistre();
-    return !Modifie();
+    return Decide(question ? question(montree.nom) : ReponseAbandon::Annuler, [this] {
+        Enregistre();
+        return !Modifie();
+    });
 }
