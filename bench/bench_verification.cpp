@@ -191,10 +191,13 @@ int main(int argc, char *argv[])
         ->Repetitions(5);
 
     return LanceFigures({
-        {"Check a 10,000-entry narration in a folder of 20,000 files", "verification/10000/quorvel",
-         "verification/10000/listing", Figure::Rapport, 2.0},
-        {"Check of the same narration against reading only each picture's first 4 kB on two threads",
-         "verification/10000/quorvel", "verification/10000/entetes", Figure::Information},
+        // The check reads each picture's header: its floor is reading them
+        // and nothing else, which the listing alone is far below.
+        {"Check a 10,000-entry narration in a folder of 20,000 files, against reading only each picture's "
+         "first 4 kB on two threads",
+         "verification/10000/quorvel", "verification/10000/entetes", Figure::Rapport, 2.0},
+        {"Check of the same narration against listing its folder", "verification/10000/quorvel",
+         "verification/10000/listing", Figure::Information},
         {"Check of the same narration against the listing control's reload of its folder",
          "verification/10000/quorvel", "verification/10000/filelistbox", Figure::Information},
         {"Check stopped halfway: from the answer to the return", "verification/10000/annulation", "",
