@@ -269,6 +269,17 @@ public:
     explicit LectureBloc(int fd) : fd(fd) {}
 #endif
 
+    // The file's size in bytes; -1 when it cannot be known.
+    qint64 Taille() const
+    {
+#ifdef _WIN32
+        return fichier.size();
+#else
+        struct stat etat;
+        return fstat(fd, &etat) == 0 ? qint64(etat.st_size) : -1;
+#endif
+    }
+
     // The `taille` bytes at `position`, at most a block's; null when the
     // file ends first or cannot be read.
     const unsigned char *Octets(qint64 position, std::size_t taille)
@@ -329,9 +340,42 @@ bool EnteteJpegSaine(LectureBloc &fichier)
     return false;
 }
 
-// A PNG's signature and its first chunk, a sound image header.
+// Whether a PNG's chunks before its picture data each fit in the file, and
+// those a reader may keep (all but the critical ones) in PlusGrandSegmentPng.
+// A PNG reader allocates what a chunk claims before it reads it: a 200-byte
+// file claiming 2 GB of text would cost 2 GB and seconds before being found
+// short. Only the chunks' headers are read, the reading stops at the picture
+// data, and whatever else is wrong is the decoder's to judge.
+bool SegmentsPngPlausibles(LectureBloc &fichier)
+{
+    const qint64 taille = fichier.Taille();
+    if (taille < 0)
+        return true;
+    for (qint64 position = 8; position + 8 <= taille;) {
+        const unsigned char *tete = fichier.Octets(position, 8);
+        if (!tete)
+            return true;
+        const std::uint32_t longueur = std::uint32_t(tete[0]) << 24 | std::uint32_t(tete[1]) << 16
+                                       | std::uint32_t(tete[2]) << 8 | tete[3];
+        if (std::memcmp(tete + 4, "IDAT", 4) == 0 || std::memcmp(tete + 4, "IEND", 4) == 0)
+            return true;
+        // The length, the type, the data and its check sum.
+        const qint64 fin = position + 12 + qint64(longueur);
+        const bool auxiliaire = tete[4] & 0x20;
+        if (longueur > 0x7FFFFFFFu || fin > taille || (auxiliaire && longueur > PlusGrandSegmentPng))
+            return false;
+        position = fin;
+    }
+    return true;
+}
+
+// A PNG's signature and its first chunk, a sound image header, and chunks
+// up to its picture data that a reader can hold.
 bool EntetePngSaine(LectureBloc &fichier)
 {
+    if (!SegmentsPngPlausibles(fichier))
+        return false;
+
     const unsigned char *tete = fichier.Octets(0, 29);
     if (!tete || std::memcmp(tete, "\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16) != 0)
         return false;
@@ -347,6 +391,22 @@ bool EntetePngSaine(LectureBloc &fichier)
                              || (couleurs == 3 && (profondeur == 1 || profondeur == 2 || profondeur == 4 || profondeur == 8));
     return largeur > 0 && hauteur > 0 && largeur <= 0x7FFFFFFF && hauteur <= 0x7FFFFFFF && combinaison
            && tete[26] == 0 && tete[27] == 0 && tete[28] <= 1;
+}
+
+// Refuses at once, with the message Qt's reader gives a damaged PNG, a PNG
+// whose chunks claim more than the file holds or a reader should allocate,
+// before any decoder (ours, Qt's, its header's reader) is handed it.
+void ControleSegmentsPng(QFile &fichier)
+{
+#ifdef _WIN32
+    LectureBloc lecture(fichier);
+#else
+    LectureBloc lecture(fichier.handle());
+#endif
+    const bool plausibles = SegmentsPngPlausibles(lecture);
+    fichier.seek(0);
+    if (!plausibles)
+        throw ErreurDonneesIllisibles();
 }
 
 // Whether the file at this path is regular and `saine` finds its header
@@ -400,6 +460,9 @@ struct SorteImage
     // a narration's check need not start the decoder on a sound file; null
     // where only the decoder can tell.
     bool (*enteteSaine)(LectureBloc &fichier);
+    // What the opened file must pass before any of the kind's decoders reads
+    // it; throws the decoder's message; null where nothing is needed.
+    void (*controle)(QFile &fichier);
     // The picture from the opened file at its drawn size in `cadre`, in the
     // colours it is drawn in; throws the decoder's own message.
     Decodeur decode;
@@ -509,16 +572,16 @@ QImage DecodePbmAffichee(QFile &fichier, const SorteImage &sorte, QSize cadre)
 // The kinds the listing shows, in its mask's order; a name of any other
 // kind is refused with "Unknown picture extension".
 const SorteImage Sortes[] = {
-    {{"bmp"}, "bmp", nullptr, DecodeBmpAffichee, LectureQt::Entiere, 4, 1, false},
-    {{"xpm"}, "xpm", nullptr, DecodeParQt, LectureQt::Entiere, 4, 1, false},
-    {{"png"}, "png", EntetePngSaine, DecodePngAffichee, LectureQt::ReduiteSiOpaque, 8, 1, false},
-    {{"pbm"}, "pbm", nullptr, DecodePbmAffichee, LectureQt::Entiere, 4, 1, false},
-    {{"pgm"}, "pgm", nullptr, DecodeParQt, LectureQt::Entiere, 4, 1, false},
-    {{"ppm"}, "ppm", nullptr, DecodeParQt, LectureQt::Entiere, 4, 1, false},
-    {{"ico"}, "ico", nullptr, DecodeParQt, LectureQt::Entiere, 4, 1, true},
-    {{"icns"}, "icns", nullptr, DecodeParQt, LectureQt::Entiere, 4, 1, true},
-    {{"cur"}, "cur", nullptr, DecodeParQt, LectureQt::Entiere, 4, 1, true},
-    {{"jpg", "jpeg", "jpe", "jfif"}, "jpeg", EnteteJpegSaine, DecodeJpegAffichee, LectureQt::Reduite, 4, 8, false},
+    {{"bmp"}, "bmp", nullptr, nullptr, DecodeBmpAffichee, LectureQt::Entiere, 4, 1, false},
+    {{"xpm"}, "xpm", nullptr, nullptr, DecodeParQt, LectureQt::Entiere, 4, 1, false},
+    {{"png"}, "png", EntetePngSaine, ControleSegmentsPng, DecodePngAffichee, LectureQt::ReduiteSiOpaque, 8, 1, false},
+    {{"pbm"}, "pbm", nullptr, nullptr, DecodePbmAffichee, LectureQt::Entiere, 4, 1, false},
+    {{"pgm"}, "pgm", nullptr, nullptr, DecodeParQt, LectureQt::Entiere, 4, 1, false},
+    {{"ppm"}, "ppm", nullptr, nullptr, DecodeParQt, LectureQt::Entiere, 4, 1, false},
+    {{"ico"}, "ico", nullptr, nullptr, DecodeParQt, LectureQt::Entiere, 4, 1, true},
+    {{"icns"}, "icns", nullptr, nullptr, DecodeParQt, LectureQt::Entiere, 4, 1, true},
+    {{"cur"}, "cur", nullptr, nullptr, DecodeParQt, LectureQt::Entiere, 4, 1, true},
+    {{"jpg", "jpeg", "jpe", "jfif"}, "jpeg", EnteteJpegSaine, nullptr, DecodeJpegAffichee, LectureQt::Reduite, 4, 8, false},
 };
 
 // The kind of a file from its name's extension; null when it is none.
@@ -603,6 +666,8 @@ QImage ChargeImageAffichee(const std::string &chemin, IdentiteFichier &identite,
     QFile fichier(QString::fromStdString(chemin));
     const SorteImage &sorte = OuvreEtVerifie(fichier, chemin, SorteDuFichier(chemin));
     identite = IdentiteOuverte(fichier, chemin);
+    if (sorte.controle)
+        sorte.controle(fichier);
     return sorte.decode(fichier, sorte, cadre);
 }
 
@@ -615,7 +680,10 @@ void VerifieEnteteImage(const std::string &chemin)
     if (sorte && sorte->enteteSaine && EnteteSaine(chemin, sorte->enteteSaine))
         return;
     QFile fichier(QString::fromStdString(chemin));
-    const QByteArray format(OuvreEtVerifie(fichier, chemin, sorte).format);
+    const SorteImage &ouverte = OuvreEtVerifie(fichier, chemin, sorte);
+    if (ouverte.controle)
+        ouverte.controle(fichier);
+    const QByteArray format(ouverte.format);
     QImageReader lecteur(&fichier, format);
     if (lecteur.canRead()) {
         if (!lecteur.supportsOption(QImageIOHandler::Size) || lecteur.size().isValid())

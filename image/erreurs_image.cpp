@@ -2,12 +2,18 @@
 
 #include <string>
 
+#include <QCoreApplication>
 #include <QImageReader>
 
 ErreurFichier ErreurImageTropGrande(std::int64_t largeur, std::int64_t hauteur)
 {
     return ErreurFichier("Picture too large to be shown: " + std::to_string(largeur) + " x "
                          + std::to_string(hauteur) + " pixels");
+}
+
+ErreurFichier ErreurDonneesIllisibles()
+{
+    return ErreurFichier(QCoreApplication::translate("QImageReader", "Unable to read image data").toStdString());
 }
 
 bool DepasseLimiteQt(std::int64_t octets)

@@ -9,6 +9,10 @@
 // "Picture too large to be shown: <width> x <height> pixels"
 ErreurFichier ErreurImageTropGrande(std::int64_t largeur, std::int64_t hauteur);
 
+// What Qt's readers say of a file whose data they cannot read (a PNG cut
+// short among them), in the language they say it in.
+ErreurFichier ErreurDonneesIllisibles();
+
 // Whether a decode needing that many bytes is over Qt's allocation limit
 // (QImageReader::allocationLimit), which Qt's readers refuse; never when the
 // limit is off.

@@ -61,7 +61,7 @@ QColorSpace EspaceDeCouleurs(QIODevice &fichier, qint64 debut)
             break;
         if (type == "iCCP" || type == "sRGB" || type == "gAMA" || type == "cHRM") {
             // A profile is a few kB to a few MB; more is no profile.
-            if (longueur > 16 * 1024 * 1024)
+            if (longueur > PlusGrandSegmentPng)
                 return {};
             const QByteArray reste = fichier.read(qint64(longueur) + 4);
             if (reste.size() != qint64(longueur) + 4)
@@ -195,6 +195,15 @@ bool Decode(Decodage &d, QIODevice &fichier, QImage &sortie, bool &alpha)
         return false;
     png_set_read_fn(d.png, &fichier, LisPourPng);
     png_set_option(d.png, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
+    // A chunk's length is the file's word: never allocate more for one than
+    // a sound file needs, nor keep more than a few hundred of them.
+    png_set_chunk_malloc_max(d.png, PlusGrandSegmentPng);
+    png_set_chunk_cache_max(d.png, 256);
+#ifdef PNG_HANDLE_AS_UNKNOWN_SUPPORTED
+    // Text and other metadata are not drawn: skipped unread.
+    static const png_byte ignores[] = "tEXt\0zTXt\0iTXt\0sPLT\0eXIf\0tIME\0pHYs\0hIST\0";
+    png_set_keep_unknown_chunks(d.png, PNG_HANDLE_CHUNK_NEVER, ignores, int(sizeof ignores / 5));
+#endif
     png_read_info(d.png, d.info);
     png_uint_32 largeur = 0, hauteur = 0;
     int profondeur = 0, genre = 0, entrelacement = 0;

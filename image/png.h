@@ -1,10 +1,18 @@
 #pragma once
 // PNG pictures drawn smaller than they are, decoded a row at a time.
 
+#include <cstdint>
+
 #include <QImage>
 #include <QSize>
 
 class QIODevice;
+
+// The most one chunk other than the picture data may make a PNG reader
+// allocate: far above any picture's text or colour profile, far below what a
+// damaged length would claim. A larger chunk before the picture data is a
+// damaged file.
+constexpr std::uint32_t PlusGrandSegmentPng = 8 * 1024 * 1024;
 
 // Decodes the PNG read from `fichier` (from its current position) straight
 // to `taille`, smaller than the picture on both sides or equal on one,

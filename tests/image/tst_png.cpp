@@ -6,6 +6,11 @@
 
 #include <array>
 #include <cstdint>
+#include <stdexcept>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -99,6 +104,28 @@ QByteArray SegmentsCouleurs(Couleurs couleurs)
     return {};
 }
 
+// The most this process has held at once, in bytes; 0 where unknown.
+qint64 PicMemoire()
+{
+#ifndef _WIN32
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0)
+        return qint64(usage.ru_maxrss) * 1024;  // kB on Linux
+#endif
+    return 0;
+}
+
+// The message of the narration check's look at a picture, or "" when it passes.
+QString MessageDeVerification(const QString &chemin)
+{
+    try {
+        VerifieEnteteImage(chemin.toStdString());
+    } catch (const std::runtime_error &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Couleurs)
@@ -112,6 +139,8 @@ private slots:
     void commeLeDecodageEntier_data();
     void commeLeDecodageEntier();
     void fichierCoupe();
+    void segmentDemesure_data();
+    void segmentDemesure();
 
 private:
     QTemporaryDir dossier;
@@ -190,6 +219,63 @@ void TstPng::fichierCoupe()
     QVERIFY(fichier.open(QIODevice::ReadOnly));
     QVERIFY(DecodePngReduit(fichier, QSize(100, 100)).isNull());
     QVERIFY(!MessageDeChargement(chemin).isEmpty());
+}
+
+void TstPng::segmentDemesure_data()
+{
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<quint32>("annoncee");  // the length the chunk claims
+    QTest::addColumn<int>("presente");      // the bytes of it the file holds
+
+    // A 200-byte file whose text chunk claims 2 GB: the PNG library would
+    // allocate and clear it all before finding the file too short.
+    QTest::newRow("tEXt claiming 2 GB") << QByteArray("tEXt") << quint32(0x7FFFFFF0) << 120;
+    QTest::newRow("zTXt claiming 2 GB") << QByteArray("zTXt") << quint32(0x7FFFFFF0) << 120;
+    QTest::newRow("iTXt claiming 2 GB") << QByteArray("iTXt") << quint32(0x7FFFFFF0) << 120;
+    QTest::newRow("private chunk claiming 2 GB") << QByteArray("prVt") << quint32(0x7FFFFFF0) << 120;
+    QTest::newRow("length past PNG's range") << QByteArray("tEXt") << quint32(0xFFFFFFF0) << 120;
+    // Whole, but more than a picture's metadata ever needs.
+    QTest::newRow("tEXt of 9 MB") << QByteArray("tEXt") << quint32(9 << 20) << (9 << 20);
+}
+
+void TstPng::segmentDemesure()
+{
+    QFETCH(QByteArray, type);
+    QFETCH(quint32, annoncee);
+    QFETCH(int, presente);
+
+    QByteArray saine;
+    {
+        QBuffer tampon(&saine);
+        QVERIFY(tampon.open(QIODevice::WriteOnly));
+        QVERIFY(Mire(QSize(8, 8)).save(&tampon, "png"));
+    }
+    // What Qt's decoder says of a PNG cut inside its picture data.
+    const QString coupe = dossier.filePath(QStringLiteral("coupe-courte.png"));
+    EcrisOctets(coupe, saine.left(33 + 12));
+    const QString attendu = MessageDeChargement(coupe);
+    QVERIFY(!attendu.isEmpty());
+
+    // After the signature and the header (8 + 25 bytes); the chunk's own
+    // bytes, then the picture's chunks, which its claim swallows.
+    QByteArray octets = saine;
+    const QByteArray contenu = QByteArray("Comment") + '\0' + QByteArray(presente - 8, 'x');
+    octets.insert(33, quint32(presente) == annoncee ? Segment(type.constData(), contenu)
+                                                    : Grand32(annoncee) + type + contenu);
+    const QString chemin = dossier.filePath(QStringLiteral("demesure.png"));
+    EcrisOctets(chemin, octets);
+
+    const qint64 avant = PicMemoire();
+    QCOMPARE(MessageDeChargement(chemin), attendu);
+    QCOMPARE(MessageDeVerification(chemin), attendu);
+    QFile fichier(chemin);
+    QVERIFY(fichier.open(QIODevice::ReadOnly));
+    // Our own reader, which other callers use alone, gives up on a claim
+    // past the file and skips a whole chunk it does not draw.
+    QCOMPARE(DecodePng(fichier).isNull(), annoncee > quint32(presente));
+    // What the file is and what showing an 8 x 8 picture needs, not what it claims.
+    QVERIFY2(PicMemoire() - avant < qint64(256) << 20,
+             qPrintable(QStringLiteral("%1 MB more at the peak").arg((PicMemoire() - avant) >> 20)));
 }
 
 QTEST_MAIN(TstPng)
