@@ -500,6 +500,12 @@ FabriqueMiniatures &TPlanche::Fabrique()
 
 void TPlanche::PrevoitRelecture()
 {
+    // Closed, the sheet follows nothing: typing in a long list must not
+    // cost a look at every picture per key. It reads all again when shown.
+    if (!isVisible()) {
+        aRelire = true;
+        return;
+    }
     if (relecturePrevue)
         return;
     relecturePrevue = true;
@@ -583,6 +589,10 @@ void TPlanche::DemandeVisibles()
 void TPlanche::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (aRelire) {
+        aRelire = false;
+        Protege([this] { Relis(); });
+    }
     // The visible tiles are known once laid out.
     QTimer::singleShot(0, this, [this] { DemandeVisibles(); });
 }

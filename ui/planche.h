@@ -77,5 +77,6 @@ private:
     // The strip's entries to choose once it is read again after a change.
     std::vector<int> aChoisir;
     bool relecturePrevue = false;
+    bool aRelire = false;  // changed while closed
     bool demandePrevue = false;
 };

@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QListView>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QUndoStack>
 
@@ -158,8 +159,15 @@ void TstPlanche::frappeDansLaListe()
     QTRY_VERIFY(!planche->Historique->canUndo());
     QTest::keyClick(planche, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(Liste(), QByteArray("a.png\r\nb.png\r\nc.png"));
-    // The strip follows the editor.
+    // The strip follows the editor, and catches up once shown again after
+    // a change made while it was closed.
     QTRY_COMPARE(planche->BandeNarration->model()->rowCount(), 3);
+    planche->close();
+    fenetre->MemoDefinirNarration->SetOctets("d.png\r\n");
+    fenetre->ButtonPlanche->click();
+    QVERIFY(planche->isVisible());
+    QCOMPARE(planche->BandeNarration->model()->rowCount(), 1);
+    QCOMPARE(planche->BandeNarration->model()->index(0, 0).data().toString(), QStringLiteral("1. d.png"));
 }
 
 // Each tile shows its picture, upright in its square, and says what it is;
