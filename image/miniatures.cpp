@@ -449,7 +449,7 @@ TailleMiniature TaillePour(int pixels)
 
 std::string DossierMiniatures()
 {
-    // The base directory specification ignores a relative value.
+    // A relative XDG_CACHE_HOME is invalid and ignored, as the desktop does.
     const std::string cache = GetEnvironmentVariableUTF8("XDG_CACHE_HOME");
     if (EstAbsolu(cache))
         return SansDelimiteurFinal(cache) + "/thumbnails";
